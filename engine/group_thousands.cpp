@@ -1,0 +1,10 @@
+#include "group_thousands.h"
+
+QString group_thousands(qint64 value) {
+    const QString digits = QString::number(value);
+    const qsizetype sign = value < 0 ? 1 : 0;
+    QString out = digits;
+    for (qsizetype pos = digits.size() - 3; pos > sign; pos -= 3)
+        out.insert(pos, u',');
+    return out;
+}

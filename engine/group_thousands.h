@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QString>
+
+// Decimal digits with "," between groups of three, whatever the locale.
+QString group_thousands(qint64 value);
