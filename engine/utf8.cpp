@@ -1,7 +1,5 @@
 #include "utf8.h"
 
-#include <QStringEncoder>
-
 namespace {
 
 constexpr char32_t REPLACEMENT = 0xFFFD;
@@ -107,10 +105,15 @@ QByteArray sanitize_utf8(QByteArrayView bytes) {
 }
 
 QString encode_message_utf8(const QString& message, QByteArray* bytes) {
-    QStringEncoder encoder(QStringEncoder::Utf8);
-    *bytes = encoder.encode(message);
-    if (encoder.hasError())
-        return QStringLiteral("The message holds an unpaired surrogate and cannot be written as UTF-8.");
+    const qsizetype size = message.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar unit = message.at(i);
+        if (unit.isHighSurrogate() && i + 1 < size && message.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (unit.isSurrogate())
+            return QStringLiteral("The message holds an unpaired surrogate and cannot be written as UTF-8.");
+    }
+    *bytes = message.toUtf8();
     return {};
 }
 

@@ -1,0 +1,83 @@
+#include "group_thousands.h"
+#include "has_image_lib.h"
+#include "stego_engine.h"
+#include "test_files.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestDispatch final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void thousands_data();
+    void thousands();
+    void capacity_data();
+    void capacity();
+    void extraction_follows_steg_name();
+};
+
+void TestDispatch::thousands_data() {
+    QTest::addColumn<qint64>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("0") << qint64(0) << "0";
+    QTest::newRow("999") << qint64(999) << "999";
+    QTest::newRow("1000") << qint64(1000) << "1,000";
+    QTest::newRow("123456") << qint64(123456) << "123,456";
+    QTest::newRow("1234567") << qint64(1234567) << "1,234,567";
+    QTest::newRow("negative") << qint64(-1234) << "-1,234";
+}
+
+void TestDispatch::thousands() {
+    QFETCH(qint64, value);
+    QFETCH(QString, text);
+    QCOMPARE(group_thousands(value), text);
+}
+
+void TestDispatch::capacity_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("size"); // -1: no such file, -2: a folder
+    QTest::addColumn<bool>("image_lib");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("text") << "notes.TXT" << 1234567 << true
+                          << "Unlimited (zero-width injection, carrier 1,234,567 B)";
+    QTest::newRow("binary") << "report.pdf" << 12 << true << "Unlimited (EOF append, carrier 12 B)";
+    QTest::newRow("empty binary") << "README" << 0 << true << "Unlimited (EOF append, carrier 0 B)";
+    QTest::newRow("image without image support") << "photo.png" << 2048 << false
+                                                 << "Unlimited (EOF append, carrier 2,048 B)";
+    QTest::newRow("missing") << "gone.txt" << -1 << true << "Unknown";
+    QTest::newRow("folder") << "dir.txt" << -2 << true << "Unknown";
+}
+
+void TestDispatch::capacity() {
+    QFETCH(QString, name);
+    QFETCH(int, size);
+    QFETCH(bool, image_lib);
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(name);
+    if (size >= 0)
+        write_file(file, QByteArray(size, 'x'));
+    else if (size == -2)
+        QDir(dir.path()).mkdir(name);
+    const bool saved = HAS_IMAGE_LIB;
+    HAS_IMAGE_LIB = image_lib;
+    const QString capacity = StegoEngine::capacity_info(file);
+    HAS_IMAGE_LIB = saved;
+    QCOMPARE(capacity, text);
+}
+
+void TestDispatch::extraction_follows_steg_name() {
+    QTemporaryDir dir;
+    write_file(dir.filePath(QStringLiteral("in.txt")), "Hello");
+    const StegoResult hidden = StegoEngine::encode(dir.filePath(QStringLiteral("in.txt")), QStringLiteral("m"),
+                                                   dir.filePath(QStringLiteral("hidden.dat")));
+    QVERIFY(hidden.ok);
+    QCOMPARE(hidden.text, dir.filePath(QStringLiteral("hidden.dat")));
+    const StegoResult found = StegoEngine::decode(dir.filePath(QStringLiteral("hidden.dat")));
+    QVERIFY(!found.ok);
+    QCOMPARE(found.text, QStringLiteral("No hidden message found in file."));
+}
+
+QTEST_GUILESS_MAIN(TestDispatch)
+#include "tst_dispatch.moc"
