@@ -30,8 +30,7 @@ void TestAppendMethod::hiding_data() {
     QTest::addColumn<QByteArray>("carrier");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QByteArray>("expected");
-    QTest::newRow("hi after abc") << QByteArray("abc") << "hi"
-                                  << QByteArray::fromHex("616263deadbeefcafe000000026869");
+    QTest::newRow("hi after abc") << QByteArray("abc") << "hi" << QByteArray::fromHex("616263deadbeefcafe000000026869");
     QTest::newRow("empty message") << QByteArray("abc") << "" << QByteArray::fromHex("616263deadbeefcafe00000000");
     QTest::newRow("empty carrier") << QByteArray() << "x" << QByteArray::fromHex("deadbeefcafe0000000178");
     QTest::newRow("length counts bytes") << QByteArray("z") << QStringLiteral("\u00E9")
@@ -88,9 +87,12 @@ void TestAppendMethod::extraction() {
 void TestAppendMethod::failures_leave_files_alone_data() {
     QTest::addColumn<QString>("carrier");
     QTest::addColumn<QString>("output");
-    QTest::newRow("carrier missing") << "missing.bin" << "out.bin";
-    QTest::newRow("output folder unwritable") << "in.bin" << "unwritable";
-    QTest::newRow("output is a folder") << "in.bin" << "folder";
+    QTest::newRow("carrier missing") << "missing.bin"
+                                     << "out.bin";
+    QTest::newRow("output folder unwritable") << "in.bin"
+                                              << "unwritable";
+    QTest::newRow("output is a folder") << "in.bin"
+                                        << "folder";
 }
 
 void TestAppendMethod::failures_leave_files_alone() {

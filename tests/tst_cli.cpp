@@ -55,22 +55,20 @@ void TestCli::commands_data() {
     QTest::newRow("method") << "method notes.TXT" << 0 << QByteArray("text\n") << QByteArray();
     QTest::newRow("capacity") << "capacity @/notes.txt" << 0
                               << QByteArray("Unlimited (zero-width injection, carrier 5 B)\n") << QByteArray();
-    QTest::newRow("capacity unknown") << "capacity @/none.txt" << 0 << QByteArray("Unknown\n")
-                                      << QByteArray();
+    QTest::newRow("capacity unknown") << "capacity @/none.txt" << 0 << QByteArray("Unknown\n") << QByteArray();
     QTest::newRow("version") << "--version" << 0 << QByteArray("quenvale-cli 1.0.0\n") << QByteArray();
     QTest::newRow("decode nothing") << "decode @/plain.bin" << 1 << QByteArray()
                                     << QByteArray("No hidden message found in file.\n");
-    QTest::newRow("encode missing carrier") << "encode @/none.bin @/out.bin -m x" << 1
-                                            << QByteArray() << QByteArray("Cannot read ");
+    QTest::newRow("encode missing carrier")
+        << "encode @/none.bin @/out.bin -m x" << 1 << QByteArray() << QByteArray("Cannot read ");
     QTest::newRow("no command") << "" << 2 << QByteArray() << QByteArray("quenvale-cli: ");
     QTest::newRow("unknown command") << "hide" << 2 << QByteArray() << QByteArray("quenvale-cli: ");
     QTest::newRow("method without file") << "method" << 2 << QByteArray() << QByteArray("quenvale-cli: ");
-    QTest::newRow("encode without output") << "encode @/plain.bin" << 2 << QByteArray()
-                                           << QByteArray("quenvale-cli: ");
-    QTest::newRow("unknown option") << "encode @/plain.bin @/o.bin -x m" << 2
-                                    << QByteArray() << QByteArray("quenvale-cli: ");
-    QTest::newRow("message file missing") << "encode @/plain.bin @/o.bin -f @/none" << 2
-                                          << QByteArray() << QByteArray("quenvale-cli: ");
+    QTest::newRow("encode without output") << "encode @/plain.bin" << 2 << QByteArray() << QByteArray("quenvale-cli: ");
+    QTest::newRow("unknown option") << "encode @/plain.bin @/o.bin -x m" << 2 << QByteArray()
+                                    << QByteArray("quenvale-cli: ");
+    QTest::newRow("message file missing")
+        << "encode @/plain.bin @/o.bin -f @/none" << 2 << QByteArray() << QByteArray("quenvale-cli: ");
 }
 
 void TestCli::commands() {
@@ -93,12 +91,18 @@ void TestCli::message_sources_data() {
     QTest::addColumn<QString>("source"); // "-m", "-f" or "stdin"
     QTest::addColumn<QByteArray>("message");
     QTest::addColumn<int>("exit_code");
-    QTest::newRow("text, option") << "notes.txt" << "-m" << QByteArray("hi there") << 0;
-    QTest::newRow("text, stdin keeps newlines") << "notes.txt" << "stdin" << QByteArray("  two\nlines\n\n") << 0;
-    QTest::newRow("binary, file") << "plain.bin" << "-f" << QByteArray("caf\xC3\xA9 \xF0\x9F\x98\x80\n") << 0;
-    QTest::newRow("binary, empty stdin") << "plain.bin" << "stdin" << QByteArray() << 0;
-    QTest::newRow("invalid utf-8, stdin") << "plain.bin" << "stdin" << QByteArray("a\xFF") << 2;
-    QTest::newRow("invalid utf-8, file") << "notes.txt" << "-f" << QByteArray("\xC3") << 2;
+    QTest::newRow("text, option") << "notes.txt"
+                                  << "-m" << QByteArray("hi there") << 0;
+    QTest::newRow("text, stdin keeps newlines") << "notes.txt"
+                                                << "stdin" << QByteArray("  two\nlines\n\n") << 0;
+    QTest::newRow("binary, file") << "plain.bin"
+                                  << "-f" << QByteArray("caf\xC3\xA9 \xF0\x9F\x98\x80\n") << 0;
+    QTest::newRow("binary, empty stdin") << "plain.bin"
+                                         << "stdin" << QByteArray() << 0;
+    QTest::newRow("invalid utf-8, stdin") << "plain.bin"
+                                          << "stdin" << QByteArray("a\xFF") << 2;
+    QTest::newRow("invalid utf-8, file") << "notes.txt"
+                                         << "-f" << QByteArray("\xC3") << 2;
 }
 
 void TestCli::message_sources() {

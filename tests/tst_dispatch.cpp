@@ -39,12 +39,11 @@ void TestDispatch::capacity_data() {
     QTest::addColumn<int>("size"); // -1: no such file, -2: a folder
     QTest::addColumn<bool>("image_lib");
     QTest::addColumn<QString>("text");
-    QTest::newRow("text") << "notes.TXT" << 1234567 << true
-                          << "Unlimited (zero-width injection, carrier 1,234,567 B)";
+    QTest::newRow("text") << "notes.TXT" << 1234567 << true << "Unlimited (zero-width injection, carrier 1,234,567 B)";
     QTest::newRow("binary") << "report.pdf" << 12 << true << "Unlimited (EOF append, carrier 12 B)";
     QTest::newRow("empty binary") << "README" << 0 << true << "Unlimited (EOF append, carrier 0 B)";
-    QTest::newRow("image without image support") << "photo.png" << 2048 << false
-                                                 << "Unlimited (EOF append, carrier 2,048 B)";
+    QTest::newRow("image without image support")
+        << "photo.png" << 2048 << false << "Unlimited (EOF append, carrier 2,048 B)";
     QTest::newRow("missing") << "gone.txt" << -1 << true << "Unknown";
     QTest::newRow("folder") << "dir.txt" << -2 << true << "Unknown";
 }

@@ -46,9 +46,12 @@ void TestFrame::text_to_bits() {
 void TestFrame::bits_to_text_data() {
     QTest::addColumn<QString>("bits");
     QTest::addColumn<QString>("text");
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("short") << "0100000" << "";
-    QTest::newRow("leftover ignored") << "010000011010101" << "A";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("short") << "0100000"
+                           << "";
+    QTest::newRow("leftover ignored") << "010000011010101"
+                                      << "A";
     QTest::newRow("malformed byte") << "11111111" << QStringLiteral("\uFFFD");
 }
 

@@ -53,8 +53,7 @@ void TestTextMethod::layout_data() {
     QTest::newRow("hello") << QByteArray("Hello") << lf << QByteArray("H#ello");
     QTest::newRow("empty") << QByteArray() << lf << fox;
     QTest::newRow("white space only") << QByteArray(" \t\r\n\xC2\xA0\xE3\x80\x80") << lf << fox;
-    QTest::newRow("zero-width space is not blank") << QByteArray("\xE2\x80\x8B") << lf
-                                                   << QByteArray("\xE2\x80\x8B#");
+    QTest::newRow("zero-width space is not blank") << QByteArray("\xE2\x80\x8B") << lf << QByteArray("\xE2\x80\x8B#");
     QTest::newRow("byte-order mark first") << QByteArray("\xEF\xBB\xBFhi") << lf << QByteArray("\xEF\xBB\xBF#hi");
     QTest::newRow("emoji first") << QByteArray("\xF0\x9F\x98\x80x") << lf << QByteArray("\xF0\x9F\x98\x80#x");
     QTest::newRow("joiner first goes after run") << QByteArray("\xE2\x80\x8Dx") << lf << QByteArray("#\xE2\x80\x8Dx");
@@ -63,7 +62,8 @@ void TestTextMethod::layout_data() {
     QTest::newRow("crlf and cr read as lf") << QByteArray("a\r\nb\rc\n") << lf << QByteArray("a#\nb\nc\n");
     QTest::newRow("lf written as crlf") << QByteArray("a\nb\r\nc") << crlf << QByteArray("a#\r\nb\r\nc");
     QTest::newRow("crlf first character") << QByteArray("\r\nx") << lf << QByteArray("\n#x");
-    QTest::newRow("invalid utf-8 replaced") << QByteArray("\xFF\xC3z") << lf << QByteArray("\xEF\xBF\xBD#\xEF\xBF\xBDz");
+    QTest::newRow("invalid utf-8 replaced")
+        << QByteArray("\xFF\xC3z") << lf << QByteArray("\xEF\xBF\xBD#\xEF\xBF\xBDz");
 }
 
 void TestTextMethod::layout() {
@@ -73,9 +73,9 @@ void TestTextMethod::layout() {
     const QString message = QStringLiteral("A");
     write_file(path(QStringLiteral("in.txt")), carrier);
     QList<int> reports;
-    const StegoResult result =
-        StegoEngine::_encode_text_with(path(QStringLiteral("in.txt")), message, path(QStringLiteral("out.txt")),
-                                       [&](int percent) { reports << percent; }, separator);
+    const StegoResult result = StegoEngine::_encode_text_with(
+        path(QStringLiteral("in.txt")), message, path(QStringLiteral("out.txt")),
+        [&](int percent) { reports << percent; }, separator);
     QVERIFY2(result.ok, qPrintable(result.text));
     QCOMPARE(result.text, path(QStringLiteral("out.txt")));
     QCOMPARE(reports, QList<int>{100});
@@ -89,12 +89,17 @@ void TestTextMethod::layout() {
 void TestTextMethod::round_trip_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("extracted");
-    QTest::newRow("short") << "A" << "A";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("spaces kept") << "   " << "   ";
-    QTest::newRow("line breaks kept") << "a\r\nb\n" << "a\r\nb\n";
+    QTest::newRow("short") << "A"
+                           << "A";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("spaces kept") << "   "
+                                 << "   ";
+    QTest::newRow("line breaks kept") << "a\r\nb\n"
+                                      << "a\r\nb\n";
     QTest::newRow("non-ascii") << QStringLiteral("caf\u00E9 \U0001F600") << QStringLiteral("caf\u00E9 \U0001F600");
-    QTest::newRow("marker cuts") << "before<<STEG_END>>after" << "before";
+    QTest::newRow("marker cuts") << "before<<STEG_END>>after"
+                                 << "before";
 }
 
 void TestTextMethod::round_trip() {
@@ -115,8 +120,12 @@ void TestTextMethod::round_trip() {
 
 void TestTextMethod::newest_message_wins() {
     write_file(path(QStringLiteral("a.txt")), "carrier");
-    QVERIFY(StegoEngine::encode_text(path(QStringLiteral("a.txt")), QStringLiteral("old"), path(QStringLiteral("b.txt"))).ok);
-    QVERIFY(StegoEngine::encode_text(path(QStringLiteral("b.txt")), QStringLiteral("new"), path(QStringLiteral("c.txt"))).ok);
+    QVERIFY(
+        StegoEngine::encode_text(path(QStringLiteral("a.txt")), QStringLiteral("old"), path(QStringLiteral("b.txt")))
+            .ok);
+    QVERIFY(
+        StegoEngine::encode_text(path(QStringLiteral("b.txt")), QStringLiteral("new"), path(QStringLiteral("c.txt")))
+            .ok);
     QCOMPARE(StegoEngine::decode_text(path(QStringLiteral("c.txt"))).text, QStringLiteral("new"));
 }
 
@@ -143,11 +152,19 @@ void TestTextMethod::failures_leave_files_alone_data() {
     QTest::addColumn<QString>("carrier");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("output_folder");
-    QTest::newRow("carrier missing") << "missing.txt" << "m" << "";
-    QTest::newRow("carrier is a folder") << "folder.txt" << "m" << "";
+    QTest::newRow("carrier missing") << "missing.txt"
+                                     << "m"
+                                     << "";
+    QTest::newRow("carrier is a folder") << "folder.txt"
+                                         << "m"
+                                         << "";
     QTest::newRow("unpaired surrogate") << "in.txt" << QString(QChar(0xD83D)) << "";
-    QTest::newRow("output folder unwritable") << "in.txt" << "m" << "unwritable";
-    QTest::newRow("output is a folder") << "in.txt" << "m" << "folder.txt";
+    QTest::newRow("output folder unwritable") << "in.txt"
+                                              << "m"
+                                              << "unwritable";
+    QTest::newRow("output is a folder") << "in.txt"
+                                        << "m"
+                                        << "folder.txt";
 }
 
 void TestTextMethod::failures_leave_files_alone() {
