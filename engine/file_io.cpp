@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+
 namespace {
 
 QString failure(const QString& what, const QString& path, const QString& reason) {
@@ -45,11 +47,14 @@ QString write_atomically(const QString& path, std::initializer_list<QByteArrayVi
     if (QFileInfo(path).isDir())
         return failure(QStringLiteral("Cannot write"), path, QStringLiteral("Is a directory"));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a failing write reports the system's reason (a full disk, say).
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return failure(QStringLiteral("Cannot write"), path, file.errorString());
     for (const QByteArrayView part : parts) {
+        errno = 0;
         if (file.write(part.data(), part.size()) != part.size()) {
-            const QString reason = file.errorString();
+            // Qt's own text for a failed write can be "Unknown error"; the system's is clearer.
+            const QString reason = errno != 0 ? qt_error_string(errno) : file.errorString();
             file.cancelWriting();
             return failure(QStringLiteral("Cannot write"), path, reason);
         }
