@@ -1,0 +1,84 @@
+#include "create_splash.h"
+
+#include "app_info.h"
+#include "resource_path.h"
+
+#include <QColor>
+#include <QFile>
+#include <QFont>
+#include <QPainter>
+
+#include <exception>
+#include <iostream>
+#include <stdexcept>
+
+namespace {
+
+constexpr int SPLASH_WIDTH = 800;
+constexpr int SPLASH_HEIGHT = 600;
+
+QPixmap plain_surface() {
+    QPixmap surface(SPLASH_WIDTH, SPLASH_HEIGHT);
+    surface.fill(QColor(20, 20, 20));
+    return surface;
+}
+
+QPixmap background() {
+    const QString path = _resource_path(QStringLiteral("splash.png"));
+    if (!QFile::exists(path)) {
+        return plain_surface();
+    }
+    QPixmap picture(path);
+    if (picture.isNull()) {
+        picture = plain_surface();
+    }
+    if (picture.size() != QSize(SPLASH_WIDTH, SPLASH_HEIGHT)) {
+        picture = picture.scaled(SPLASH_WIDTH, SPLASH_HEIGHT, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    return picture;
+}
+
+void draw_centred(QPainter& painter, const QRect& band, int point_size, const QString& text) {
+    QFont font(QStringLiteral("Courier"), point_size);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(band, Qt::AlignCenter, text);
+}
+
+} // namespace
+
+QPixmap _splash_picture() {
+    QPixmap picture = background();
+    QPainter painter;
+    if (!painter.begin(&picture)) {
+        throw std::runtime_error("cannot paint on a " + std::to_string(picture.width()) + " x " +
+                                 std::to_string(picture.height()) + " picture");
+    }
+    painter.setPen(QColor(255, 255, 255));
+
+    QRect title = picture.rect();
+    title.setTop(40);
+    title.setBottom(100);
+    draw_centred(painter, title, 38, APP_NAME);
+
+    QRect footer = picture.rect();
+    footer.setTop(picture.height() - 100);
+    footer.setBottom(picture.height() - 50);
+    draw_centred(painter, footer, 14, ORG_NAME);
+
+    painter.end();
+    return picture;
+}
+
+std::unique_ptr<QSplashScreen> _splash_from(const std::function<QPixmap()>& build_picture) {
+    try {
+        return std::make_unique<QSplashScreen>(build_picture(), Qt::WindowStaysOnTopHint);
+    } catch (const std::exception& error) {
+        std::cout << "Splash error: " << error.what() << std::endl;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<QSplashScreen> create_splash() {
+    return _splash_from(_splash_picture);
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// The application-wide style sheet: near-black surfaces, light grey monospaced text, red accents.
+// Screens hook into it only through their widgets' object names.
+extern const QString DARK_STYLE;

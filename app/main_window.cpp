@@ -1,0 +1,131 @@
+#include "main_window.h"
+
+#include "app_info.h"
+#include "has_image_lib.h"
+#include "resource_path.h"
+#include "set_app_user_model_id.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const QString GEOMETRY_KEY = QStringLiteral("geometry");
+// What the user has to install when image support is missing.
+const QString IMAGE_LIB_NAME = QStringLiteral("Qt image plugins");
+
+constexpr int DEFAULT_WIDTH = 800;
+constexpr int DEFAULT_HEIGHT = 640;
+
+// Rounds down, also when the window is larger than the screen and the difference is negative.
+int floor_half(int value) {
+    return static_cast<int>(std::floor(value / 2.0));
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), settings(ORG_NAME, APP_NAME) {
+    _build_ui();
+    _restore_geometry();
+}
+
+void MainWindow::_build_ui() {
+    setWindowTitle(APP_NAME + QLatin1String("  v") + APP_VERSION);
+    setMinimumSize(680, 560);
+    _set_icon();
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(_build_header());
+
+    // The three screens.
+    encode_tab = new QWidget;
+    decode_tab = new QWidget;
+    info_tab = new QWidget;
+
+    tabs = new QTabWidget(central);
+    tabs->addTab(encode_tab, QStringLiteral("⚡  Encode"));
+    tabs->addTab(decode_tab, QStringLiteral("🔍  Decode"));
+    tabs->addTab(info_tab, QStringLiteral("ℹ   About"));
+    layout->addWidget(tabs);
+    setCentralWidget(central);
+
+    status = new QStatusBar(this);
+    setStatusBar(status);
+    status->showMessage(QStringLiteral("Ready."));
+}
+
+QWidget* MainWindow::_build_header() {
+    auto* header = new QWidget;
+    header->setFixedHeight(64);
+    header->setStyleSheet(QStringLiteral("background-color: #111; border-bottom: 1px solid #3a3a3a;"));
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(20, 0, 20, 0);
+
+    auto* skull = new QLabel(QStringLiteral("☠"));
+    skull->setStyleSheet(QStringLiteral("font-size: 28px; color: #cc0000;"));
+    row->addWidget(skull);
+
+    auto* names = new QVBoxLayout;
+    names->setSpacing(0);
+    auto* name = new QLabel(APP_NAME);
+    name->setObjectName(QStringLiteral("header_label"));
+    names->addWidget(name);
+    auto* maker = new QLabel(ORG_NAME + QStringLiteral("  ·  v") + APP_VERSION);
+    maker->setObjectName(QStringLiteral("sub_label"));
+    names->addWidget(maker);
+    row->addLayout(names);
+    row->addStretch();
+
+    if (!HAS_IMAGE_LIB) {
+        auto* warning =
+            new QLabel(QStringLiteral("⚠  ") + IMAGE_LIB_NAME + QStringLiteral(" not installed — image steg disabled"));
+        warning->setStyleSheet(QStringLiteral("color: #ff6600; font-size: 11px;"));
+        row->addWidget(warning);
+    }
+    return header;
+}
+
+void MainWindow::_set_icon() {
+    _set_app_user_model_id();
+    for (const QString& name : {QStringLiteral("icon.ico"), QStringLiteral("icon.png")}) {
+        const QString path = _resource_path(name);
+        if (QFile::exists(path)) {
+            setWindowIcon(QIcon(path));
+            return;
+        }
+    }
+}
+
+void MainWindow::_restore_geometry() {
+    const QByteArray stored = settings.value(GEOMETRY_KEY).toByteArray();
+    // A value the toolkit rejects would leave the window at an arbitrary size, so it gets the
+    // first-run placement instead.
+    if (!stored.isEmpty() && restoreGeometry(stored)) {
+        return;
+    }
+    resize(DEFAULT_WIDTH, DEFAULT_HEIGHT);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    move(floor_half(available.width() - width()), floor_half(available.height() - height()));
+}
+
+void MainWindow::_show_status(const QString& text, int timeout) {
+    status->showMessage(text, timeout);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    settings.setValue(GEOMETRY_KEY, saveGeometry());
+    QMainWindow::closeEvent(event);
+}

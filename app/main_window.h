@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QSettings>
+
+class QCloseEvent;
+class QStatusBar;
+class QTabWidget;
+
+// The program's only top-level window: a header with the program's name, the three screens in
+// tabs, and a status bar for the screens' short messages. It reopens where it was closed.
+class MainWindow final : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+
+    QSettings settings;
+    QTabWidget* tabs = nullptr;
+    QWidget* encode_tab = nullptr;
+    QWidget* decode_tab = nullptr;
+    QWidget* info_tab = nullptr;
+    QStatusBar* status = nullptr;
+
+public slots:
+    void _show_status(const QString& text, int timeout);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void _build_ui();
+    QWidget* _build_header();
+    void _set_icon();
+    void _restore_geometry();
+};

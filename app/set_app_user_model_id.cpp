@@ -1,0 +1,20 @@
+#include "set_app_user_model_id.h"
+
+#include <QtGlobal>
+
+#ifdef Q_OS_WIN
+#include "app_info.h"
+
+#include <string>
+
+// Declared here instead of pulling in the Windows headers for one shell32 function.
+extern "C" __declspec(dllimport) long __stdcall SetCurrentProcessExplicitAppUserModelID(const wchar_t* app_id);
+#endif
+
+void _set_app_user_model_id() {
+#ifdef Q_OS_WIN
+    const std::wstring app_id = QString(ORG_NAME + QLatin1Char('.') + APP_NAME + QLatin1String(".1")).toStdWString();
+    // A failure only costs the taskbar grouping, so its result is ignored.
+    SetCurrentProcessExplicitAppUserModelID(app_id.c_str());
+#endif
+}

@@ -1,0 +1,5 @@
+#pragma once
+
+// On Windows, gives the process its own taskbar identity so that the taskbar shows the
+// window's icon instead of the host's. Does nothing on other systems.
+void _set_app_user_model_id();

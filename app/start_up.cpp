@@ -1,0 +1,67 @@
+#include "start_up.h"
+
+#include "app_info.h"
+#include "create_splash.h"
+#include "dark_style.h"
+#include "has_image_lib.h"
+#include "main_window.h"
+#include "resource_path.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QFile>
+#include <QIcon>
+#include <QSplashScreen>
+#include <QThread>
+
+const QStringList STARTUP_MESSAGES = {
+    QStringLiteral("Initializing steganography engine…"),
+    QStringLiteral("Loading cryptographic routines…"),
+    QStringLiteral("Preparing pixel manipulation…"),
+    QStringLiteral("Checking audio codecs…"),
+    QStringLiteral("Almost ready…"),
+};
+
+void _prepare_application(QApplication& app) {
+    QApplication::setApplicationName(APP_NAME);
+    QApplication::setOrganizationName(ORG_NAME);
+    QApplication::setApplicationVersion(APP_VERSION);
+    app.setStyleSheet(DARK_STYLE);
+    const QString icon = _resource_path(QStringLiteral("icon.ico"));
+    if (QFile::exists(icon)) {
+        QApplication::setWindowIcon(QIcon(icon));
+    }
+}
+
+void _play_start_up_messages(QSplashScreen* splash, std::chrono::milliseconds pause) {
+    for (const QString& message : STARTUP_MESSAGES) {
+        if (splash != nullptr) {
+            // The line feeds lift the text off the bottom edge, clear of the maker's name.
+            splash->showMessage(QString(10, QLatin1Char('\n')) + message, Qt::AlignBottom | Qt::AlignHCenter,
+                                QColor(200, 200, 200));
+            QApplication::processEvents();
+        }
+        QThread::msleep(static_cast<unsigned long>(pause.count()));
+    }
+}
+
+int start_up(int& argc, char** argv) {
+    HAS_IMAGE_LIB = probe_image_lib();
+    // Qt 6 always scales for high-DPI screens, so there are no attributes to set for it.
+    QApplication app(argc, argv);
+    _prepare_application(app);
+
+    const std::unique_ptr<QSplashScreen> splash = create_splash();
+    if (splash) {
+        splash->show();
+        QApplication::processEvents();
+    }
+    _play_start_up_messages(splash.get(), STARTUP_PAUSE);
+
+    MainWindow window;
+    window.show();
+    if (splash) {
+        splash->finish(&window);
+    }
+    return QApplication::exec();
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QStringList>
+
+#include <chrono>
+
+class QApplication;
+class QSplashScreen;
+
+// Shown one after another on the splash screen while the program starts.
+extern const QStringList STARTUP_MESSAGES;
+
+// How long each start-up message stays on the splash screen.
+constexpr std::chrono::milliseconds STARTUP_PAUSE{350};
+
+// Names, style sheet and icon of the application object.
+void _prepare_application(QApplication& app);
+
+// Steps through the start-up messages, pausing after each one, with or without a splash screen.
+void _play_start_up_messages(QSplashScreen* splash, std::chrono::milliseconds pause);
+
+// The whole start-up: application object, splash sequence, main window, event loop.
+// Returns the event loop's exit status.
+int start_up(int& argc, char** argv);
