@@ -6,11 +6,11 @@
 
 QString proposed_output(const QString& carrier, const QString& method) {
     const QString stem = file_stem(carrier);
-    QString ext = file_extension(carrier);
-    const QString lower = ext.toLower();
-    if (method == u"image" && (lower == u".jpg" || lower == u".jpeg" || lower == u".gif"))
-        ext = QStringLiteral(".png");
+    const QString carrier_ext = file_extension(carrier);
+    const QString lower = carrier_ext.toLower();
+    const bool to_png = method == u"image" && (lower == u".jpg" || lower == u".jpeg" || lower == u".gif");
+    const QString ext = to_png ? QStringLiteral(".png") : carrier_ext;
     // The carrier's folder part as written, its separator included; empty for a bare name.
-    const QString folder = carrier.left(carrier.size() - stem.size() - file_extension(carrier).size());
+    const QString folder = carrier.left(carrier.size() - stem.size() - carrier_ext.size());
     return QDir::toNativeSeparators(folder + stem + QStringLiteral("_steg") + ext);
 }
