@@ -1,0 +1,277 @@
+#include "decode_tab.h"
+#include "file_picker_row.h"
+#include "has_image_lib.h"
+#include "recording_dialogs.h"
+#include "screen_fixtures.h"
+#include "stego_engine.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <memory>
+
+class TestDecodeTab final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void starts_idle();
+    void names_method_data();
+    void names_method();
+    void refuses_data();
+    void refuses();
+    void shows_message_data();
+    void shows_message();
+    void failed_decode_shows_engine_text_data();
+    void failed_decode_shows_engine_text();
+    void copies_exactly_the_shown_text();
+    void clear_empties_and_disables_copy();
+    void destructor_waits_for_running_job();
+
+private:
+    QString _path(const QString& name) const { return _dir->filePath(name); }
+    // Chooses the file, clicks the button and waits for the job's status text.
+    QString _decode(DecodeTab& tab, const QString& path);
+
+    std::unique_ptr<QTemporaryDir> _dir;
+};
+
+void TestDecodeTab::initTestCase() {
+    HAS_IMAGE_LIB = probe_image_lib();
+}
+
+void TestDecodeTab::init() {
+    _dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(_dir->isValid());
+    QVERIFY(write_bytes(_path(QStringLiteral("notes.txt")), "Shopping list\nbread\n"));
+}
+
+void TestDecodeTab::cleanup() {
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+    QGuiApplication::clipboard()->clear();
+}
+
+QString TestDecodeTab::_decode(DecodeTab& tab, const QString& path) {
+    QSignalSpy status(&tab, &DecodeTab::status_msg);
+    tab.steg_picker->set_path(path);
+    QTest::mouseClick(tab.decode_btn, Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return status.count() == 1; }, 30000))
+        return QStringLiteral("(no status)");
+    return status.at(0).at(0).toString();
+}
+
+void TestDecodeTab::starts_idle() {
+    DecodeTab tab;
+    QCOMPARE(tab.steg_picker->path_edit->placeholderText(),
+             QStringLiteral("Select file that contains a hidden message…"));
+    QCOMPARE(tab.method_label->text(), QStringLiteral("Method: —"));
+    QCOMPARE(tab.method_label->objectName(), QStringLiteral("sub_label"));
+    QCOMPARE(tab.decode_btn->text(), QStringLiteral("🔍  DECODE MESSAGE"));
+    QCOMPARE(tab.decode_btn->objectName(), QStringLiteral("primary_btn"));
+    QCOMPARE(tab.decode_btn->minimumWidth(), 200);
+    QVERIFY(tab.result_edit->isReadOnly());
+    QCOMPARE(tab.result_edit->placeholderText(), QStringLiteral("Decoded message will appear here…"));
+    QCOMPARE(tab.result_edit->minimumHeight(), 180);
+    QCOMPARE(tab.copy_btn->text(), QStringLiteral("Copy to Clipboard"));
+    QVERIFY(!tab.copy_btn->isEnabled());
+    QCOMPARE(tab.clear_btn->text(), QStringLiteral("Clear"));
+    QVERIFY(tab.clear_btn->isEnabled());
+    QVERIFY(tab.progress->isHidden());
+
+    QStringList titles;
+    for (const QGroupBox* box : tab.findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))
+        titles.append(box->title());
+    QCOMPARE(titles, (QStringList{QStringLiteral("Steg File  (contains hidden message)"),
+                                  QStringLiteral("Extracted Message")}));
+    const auto* layout = qobject_cast<QVBoxLayout*>(tab.layout());
+    QVERIFY(layout);
+    QCOMPARE(layout->contentsMargins(), QMargins(16, 16, 16, 16));
+    QCOMPARE(layout->spacing(), 12);
+    QCOMPARE(layout->indexOf(tab.progress), 1);
+}
+
+void TestDecodeTab::names_method_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("image") << "pic.PNG" << true << "Method: Image LSB (RGB channels)";
+    QTest::newRow("audio") << "song.wav" << true << "Method: Audio LSB (WAV samples)";
+    QTest::newRow("text") << "page.md" << true << "Method: Zero-width Unicode injection";
+    QTest::newRow("binary") << "data.dat" << true << "Method: EOF binary append";
+    QTest::newRow("no extension") << "README" << true << "Method: EOF binary append";
+    QTest::newRow("missing") << "gone.png" << false << "Method: —";
+    QTest::newRow("folder") << "folder" << true << "Method: EOF binary append";
+}
+
+void TestDecodeTab::names_method() {
+    QFETCH(QString, name);
+    QFETCH(bool, exists);
+    QFETCH(QString, label);
+    if (name == u"folder")
+        QVERIFY(QDir(_dir->path()).mkdir(name));
+    else if (exists)
+        QVERIFY(write_bytes(_path(name), "x"));
+    DecodeTab tab;
+    tab.steg_picker->set_path(_path(name));
+    QCOMPARE(tab.method_label->text(), label);
+    tab.steg_picker->set_path(QString());
+    QCOMPARE(tab.method_label->text(), QStringLiteral("Method: —"));
+}
+
+void TestDecodeTab::refuses_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("empty") << ""
+                           << "⚠  Please select a steg file.";
+    QTest::newRow("blank") << " \t"
+                           << "⚠  Please select a steg file.";
+    QTest::newRow("missing") << "/no/such/file.png"
+                             << "⚠  File not found.";
+}
+
+void TestDecodeTab::refuses() {
+    QFETCH(QString, path);
+    QFETCH(QString, status);
+    RecordingDialogs dialogs;
+    DecodeTab tab;
+    tab.result_edit->setPlainText(QStringLiteral("earlier result"));
+    tab.steg_picker->set_path(path);
+    QSignalSpy spy(&tab, &DecodeTab::status_msg);
+    QTest::mouseClick(tab.decode_btn, Qt::LeftButton);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toString(), status);
+    QCOMPARE(spy.at(0).at(1).toInt(), 4000);
+    QVERIFY(tab.decode_btn->isEnabled());
+    QVERIFY(tab.progress->isHidden());
+    QCOMPARE(tab.result_edit->toPlainText(), QStringLiteral("earlier result"));
+    QVERIFY(dialogs.calls.isEmpty());
+}
+
+// Characters are counted in code points; an empty hidden message is still a success.
+void TestDecodeTab::shows_message_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("plain") << "meet at noon"
+                           << "✔  Message decoded (12 chars)";
+    QTest::newRow("emoji is one character") << "a🙂b"
+                                            << "✔  Message decoded (3 chars)";
+    QTest::newRow("empty message") << ""
+                                   << "✔  Message decoded (0 chars)";
+    QTest::newRow("no thousands separator") << QString(1200, u'z') << "✔  Message decoded (1200 chars)";
+}
+
+void TestDecodeTab::shows_message() {
+    QFETCH(QString, message);
+    QFETCH(QString, status);
+    const QString steg = _path(QStringLiteral("steg.txt"));
+    QVERIFY(StegoEngine::encode(_path(QStringLiteral("notes.txt")), message, steg).ok);
+
+    RecordingDialogs dialogs;
+    DecodeTab tab;
+    QSignalSpy spy(&tab, &DecodeTab::status_msg);
+    QCOMPARE(_decode(tab, steg), status);
+    QCOMPARE(spy.at(0).at(1).toInt(), 6000);
+    QCOMPARE(tab.result_edit->toPlainText(), message);
+    QVERIFY(tab.copy_btn->isEnabled());
+    QVERIFY(tab.decode_btn->isEnabled());
+    QVERIFY(tab.progress->isHidden());
+    QVERIFY(dialogs.calls.isEmpty());
+}
+
+void TestDecodeTab::failed_decode_shows_engine_text_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("engine_text"); // empty: whatever the engine says
+    QTest::newRow("text file without message") << "notes.txt" << QString();
+    // The method follows the name: zero-width data under another extension is not looked for.
+    QTest::newRow("text steg under a binary name") << "hidden.dat" << QString();
+    QTest::newRow("image without message") << "plain.png"
+                                           << "No hidden message found in image.";
+}
+
+void TestDecodeTab::failed_decode_shows_engine_text() {
+    QFETCH(QString, name);
+    QFETCH(QString, engine_text);
+    QVERIFY(StegoEngine::encode(_path(QStringLiteral("notes.txt")), QStringLiteral("secret"),
+                                _path(QStringLiteral("hidden.dat")))
+                .ok);
+    QVERIFY(write_picture(_path(QStringLiteral("plain.png")), 30, 20));
+    const StegoResult direct = StegoEngine::decode(_path(name));
+    QVERIFY(!direct.ok);
+    QVERIFY(!direct.text.isEmpty());
+    if (!engine_text.isEmpty())
+        QCOMPARE(direct.text, engine_text);
+
+    RecordingDialogs dialogs;
+    DecodeTab tab;
+    tab.result_edit->setPlainText(QStringLiteral("earlier result"));
+    QCOMPARE(_decode(tab, _path(name)), QStringLiteral("✖  ") + direct.text);
+    QCOMPARE(tab.result_edit->toPlainText(), QString());
+    QVERIFY(!tab.copy_btn->isEnabled());
+    QVERIFY(tab.progress->isHidden());
+    QCOMPARE(dialogs.calls.size(), 1);
+    QCOMPARE(dialogs.calls.at(0).kind, QStringLiteral("warning"));
+    QCOMPARE(dialogs.calls.at(0).title, QStringLiteral("Decode Failed"));
+    QCOMPARE(dialogs.calls.at(0).text, direct.text);
+}
+
+void TestDecodeTab::copies_exactly_the_shown_text() {
+    const QString message = QStringLiteral("line one\nline two\n\n  indented 🙂");
+    const QString steg = _path(QStringLiteral("steg.txt"));
+    QVERIFY(StegoEngine::encode(_path(QStringLiteral("notes.txt")), message, steg).ok);
+
+    DecodeTab tab;
+    QCOMPARE(_decode(tab, steg), QStringLiteral("✔  Message decoded (31 chars)"));
+    QSignalSpy spy(&tab, &DecodeTab::status_msg);
+    QTest::mouseClick(tab.copy_btn, Qt::LeftButton);
+    QCOMPARE(QGuiApplication::clipboard()->text(), message);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("✔  Copied to clipboard."));
+    QCOMPARE(spy.at(0).at(1).toInt(), 3000);
+}
+
+void TestDecodeTab::clear_empties_and_disables_copy() {
+    const QString steg = _path(QStringLiteral("steg.txt"));
+    QVERIFY(StegoEngine::encode(_path(QStringLiteral("notes.txt")), QStringLiteral("x"), steg).ok);
+    DecodeTab tab;
+    _decode(tab, steg);
+    QVERIFY(tab.copy_btn->isEnabled());
+    QTest::mouseClick(tab.clear_btn, Qt::LeftButton);
+    QCOMPARE(tab.result_edit->toPlainText(), QString());
+    QVERIFY(!tab.copy_btn->isEnabled());
+    QVERIFY(tab.clear_btn->isEnabled());
+}
+
+void TestDecodeTab::destructor_waits_for_running_job() {
+    const QByteArray big(48 * 1024 * 1024, '\x33');
+    QVERIFY(write_bytes(_path(QStringLiteral("big.bin")), big));
+    QVERIFY(
+        StegoEngine::encode(_path(QStringLiteral("big.bin")), QStringLiteral("x"), _path(QStringLiteral("s.bin"))).ok);
+    RecordingDialogs dialogs;
+    auto tab = std::make_unique<DecodeTab>();
+    QSignalSpy status(tab.get(), &DecodeTab::status_msg);
+    tab->steg_picker->set_path(_path(QStringLiteral("s.bin")));
+    QTest::mouseClick(tab->decode_btn, Qt::LeftButton);
+    tab->wait_for_job();
+    QTRY_COMPARE_WITH_TIMEOUT(status.count(), 1, 10000);
+    QCOMPARE(tab->result_edit->toPlainText(), QStringLiteral("x"));
+
+    QTest::mouseClick(tab->decode_btn, Qt::LeftButton);
+    tab.reset();
+    QVERIFY(dialogs.calls.isEmpty());
+}
+
+QTEST_MAIN(TestDecodeTab)
+#include "tst_decode_tab.moc"

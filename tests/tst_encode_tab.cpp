@@ -1,0 +1,400 @@
+#include "encode_tab.h"
+#include "file_picker_row.h"
+#include "has_image_lib.h"
+#include "recording_dialogs.h"
+#include "screen_fixtures.h"
+#include "stego_engine.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <memory>
+
+class TestEncodeTab final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void starts_idle();
+    void proposes_output_data();
+    void proposes_output();
+    void missing_carrier_leaves_output_alone();
+    void changed_carrier_overwrites_edited_output();
+    void refuses_data();
+    void refuses();
+    void failed_encode_shows_engine_text_data();
+    void failed_encode_shows_engine_text();
+    void counts_message_data();
+    void counts_message();
+    void trailing_spaces_in_carrier_path();
+    void spaces_only_message_is_hidden_unchanged();
+    void second_job_right_after_first();
+    void jpeg_named_output_becomes_png();
+    void waits_for_running_job();
+    void destructor_waits_for_running_job();
+
+private:
+    QString _path(const QString& name) const { return _dir->filePath(name); }
+    // Fills the fields, clicks the button and waits for the job's status text.
+    QString _encode(EncodeTab& tab, const QString& carrier, const QString& message, const QString& output);
+
+    std::unique_ptr<QTemporaryDir> _dir;
+    QString _start_dir;
+};
+
+void TestEncodeTab::initTestCase() {
+    HAS_IMAGE_LIB = probe_image_lib();
+    _start_dir = QDir::currentPath();
+}
+
+void TestEncodeTab::init() {
+    _dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(_dir->isValid());
+    QVERIFY(write_bytes(_path(QStringLiteral("notes.txt")), "Shopping list\nbread\n"));
+}
+
+void TestEncodeTab::cleanup() {
+    QDir::setCurrent(_start_dir);
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+QString TestEncodeTab::_encode(EncodeTab& tab, const QString& carrier, const QString& message, const QString& output) {
+    QSignalSpy status(&tab, &EncodeTab::status_msg);
+    tab.carrier_picker->set_path(carrier);
+    tab.msg_edit->setPlainText(message);
+    tab.output_picker->set_path(output);
+    QTest::mouseClick(tab.encode_btn, Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return status.count() == 1; }, 30000))
+        return QStringLiteral("(no status)");
+    return status.at(0).at(0).toString();
+}
+
+void TestEncodeTab::starts_idle() {
+    EncodeTab tab;
+    QCOMPARE(tab.carrier_picker->path_edit->placeholderText(), QStringLiteral("Select file to hide message in…"));
+    QCOMPARE(tab.output_picker->path_edit->placeholderText(), QStringLiteral("Where to save the steg file…"));
+    QCOMPARE(tab.msg_edit->placeholderText(), QStringLiteral("Type your secret message here…"));
+    QCOMPARE(tab.msg_edit->minimumHeight(), 100);
+    QCOMPARE(tab.capacity_label->text(), QStringLiteral("Capacity: —"));
+    QCOMPARE(tab.capacity_label->objectName(), QStringLiteral("info_label"));
+    QCOMPARE(tab.method_label->text(), QStringLiteral("Method: —"));
+    QCOMPARE(tab.method_label->objectName(), QStringLiteral("sub_label"));
+    QCOMPARE(tab.char_label->text(), QStringLiteral("0 chars / 0 bytes"));
+    QCOMPARE(tab.char_label->objectName(), QStringLiteral("sub_label"));
+    QCOMPARE(tab.encode_btn->text(), QStringLiteral("⚡  ENCODE MESSAGE"));
+    QCOMPARE(tab.encode_btn->objectName(), QStringLiteral("primary_btn"));
+    QCOMPARE(tab.encode_btn->minimumWidth(), 200);
+    QVERIFY(tab.encode_btn->isEnabled());
+    QVERIFY(tab.progress->isHidden());
+    QCOMPARE(tab.progress->value(), 0);
+    QCOMPARE(tab.progress->maximum(), 100);
+
+    const QList<QGroupBox*> boxes = tab.findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly);
+    QStringList titles;
+    for (const QGroupBox* box : boxes)
+        titles.append(box->title());
+    QCOMPARE(titles, (QStringList{QStringLiteral("Carrier File  (the host)"), QStringLiteral("Secret Message"),
+                                  QStringLiteral("Output File")}));
+    const auto* note = boxes.at(2)->findChild<QLabel*>();
+    QVERIFY(note);
+    QCOMPARE(note->text(), QStringLiteral("ℹ  JPEG carriers will be saved as PNG to preserve LSB data."));
+    QCOMPARE(note->objectName(), QStringLiteral("info_label"));
+    QVERIFY(note->wordWrap());
+
+    const auto* layout = qobject_cast<QVBoxLayout*>(tab.layout());
+    QVERIFY(layout);
+    QCOMPARE(layout->contentsMargins(), QMargins(16, 16, 16, 16));
+    QCOMPARE(layout->spacing(), 12);
+    QCOMPARE(layout->indexOf(tab.progress), 3);
+}
+
+void TestEncodeTab::proposes_output_data() {
+    QTest::addColumn<QString>("carrier");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("output");
+    QTest::newRow("jpeg upper case") << "photo.JPG"
+                                     << "IMAGE LSB"
+                                     << "photo_steg.png";
+    QTest::newRow("jpeg long form") << "shot.jpeg"
+                                    << "IMAGE LSB"
+                                    << "shot_steg.png";
+    QTest::newRow("gif") << "anim.gif"
+                         << "IMAGE LSB"
+                         << "anim_steg.png";
+    QTest::newRow("png") << "map.png"
+                         << "IMAGE LSB"
+                         << "map_steg.png";
+    QTest::newRow("wav") << "song.wav"
+                         << "AUDIO LSB"
+                         << "song_steg.wav";
+    QTest::newRow("text, case kept") << "notes.TXT"
+                                     << "Zero-width Unicode"
+                                     << "notes_steg.TXT";
+    QTest::newRow("no extension") << "README"
+                                  << "EOF binary append"
+                                  << "README_steg";
+    QTest::newRow("two dots") << "archive.tar.gz"
+                              << "EOF binary append"
+                              << "archive.tar_steg.gz";
+    QTest::newRow("another folder") << "album/photo.jpg"
+                                    << "IMAGE LSB"
+                                    << "album/photo_steg.png";
+}
+
+// The proposal sits beside the carrier; a bare name typed relative to the working folder stays bare.
+void TestEncodeTab::proposes_output() {
+    QFETCH(QString, carrier);
+    QFETCH(QString, method);
+    QFETCH(QString, output);
+
+    QVERIFY(QDir(_dir->path()).mkpath(QStringLiteral("album")));
+    QVERIFY(write_bytes(_path(carrier), "not really a picture"));
+    EncodeTab tab;
+    tab.carrier_picker->set_path(_path(carrier));
+    QCOMPARE(tab.method_label->text(), QStringLiteral("Method: ") + method);
+    QCOMPARE(tab.output_picker->path_edit->text(), QDir::toNativeSeparators(_path(output)));
+
+    QDir::setCurrent(_dir->path());
+    tab.carrier_picker->set_path(carrier);
+    QCOMPARE(tab.output_picker->path_edit->text(), QDir::toNativeSeparators(output));
+}
+
+void TestEncodeTab::missing_carrier_leaves_output_alone() {
+    EncodeTab tab;
+    tab.carrier_picker->set_path(_path(QStringLiteral("notes.txt")));
+    QCOMPARE(tab.capacity_label->text(), QStringLiteral("Capacity: Unlimited (zero-width injection, carrier 20 B)"));
+    tab.carrier_picker->set_path(_path(QStringLiteral("gone.txt")));
+    QCOMPARE(tab.capacity_label->text(), QStringLiteral("Capacity: —"));
+    QCOMPARE(tab.method_label->text(), QStringLiteral("Method: —"));
+    QCOMPARE(tab.output_picker->get_path(), _path(QStringLiteral("notes_steg.txt")));
+}
+
+void TestEncodeTab::changed_carrier_overwrites_edited_output() {
+    QVERIFY(write_bytes(_path(QStringLiteral("data.bin")), QByteArray(1234, 'x')));
+    EncodeTab tab;
+    tab.carrier_picker->set_path(_path(QStringLiteral("notes.txt")));
+    tab.output_picker->path_edit->clear();
+    QTest::keyClicks(tab.output_picker->path_edit, QStringLiteral("/somewhere/else.txt"));
+    tab.carrier_picker->set_path(_path(QStringLiteral("data.bin")));
+    QCOMPARE(tab.output_picker->get_path(), _path(QStringLiteral("data_steg.bin")));
+    QCOMPARE(tab.capacity_label->text(), QStringLiteral("Capacity: Unlimited (EOF append, carrier 1,234 B)"));
+}
+
+// Checked in order; the first failing one is reported and nothing runs.
+void TestEncodeTab::refuses_data() {
+    QTest::addColumn<QString>("carrier");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("nothing given") << ""
+                                   << ""
+                                   << ""
+                                   << "⚠  Please select a carrier file.";
+    QTest::newRow("blank carrier") << "   "
+                                   << "hi"
+                                   << "out.txt"
+                                   << "⚠  Please select a carrier file.";
+    QTest::newRow("missing carrier before empty message") << "gone.txt"
+                                                          << ""
+                                                          << ""
+                                                          << "⚠  Carrier file not found.";
+    QTest::newRow("empty message before empty output") << "notes.txt"
+                                                       << ""
+                                                       << ""
+                                                       << "⚠  Message is empty.";
+    QTest::newRow("blank output") << "notes.txt"
+                                  << "hi"
+                                  << "  "
+                                  << "⚠  Please specify an output path.";
+}
+
+void TestEncodeTab::refuses() {
+    QFETCH(QString, carrier);
+    QFETCH(QString, message);
+    QFETCH(QString, output);
+    QFETCH(QString, status);
+
+    RecordingDialogs dialogs;
+    EncodeTab tab;
+    tab.carrier_picker->set_path(carrier.trimmed().isEmpty() ? carrier : _path(carrier));
+    tab.msg_edit->setPlainText(message);
+    tab.output_picker->set_path(output);
+    QSignalSpy spy(&tab, &EncodeTab::status_msg);
+    QTest::mouseClick(tab.encode_btn, Qt::LeftButton);
+
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toString(), status);
+    QCOMPARE(spy.at(0).at(1).toInt(), 4000);
+    QVERIFY(tab.encode_btn->isEnabled());
+    QVERIFY(tab.progress->isHidden());
+    QVERIFY(dialogs.calls.isEmpty());
+}
+
+void TestEncodeTab::failed_encode_shows_engine_text_data() {
+    QTest::addColumn<QString>("carrier");
+    QTest::addColumn<QString>("output");
+    // A folder passes the existence check; reading it fails in the engine.
+    QTest::newRow("carrier is a folder") << "folder"
+                                         << "folder_steg";
+    QTest::newRow("output folder missing") << "notes.txt"
+                                           << "no/such/folder/out.txt";
+}
+
+void TestEncodeTab::failed_encode_shows_engine_text() {
+    QFETCH(QString, carrier);
+    QFETCH(QString, output);
+
+    QVERIFY(QDir(_dir->path()).mkpath(QStringLiteral("folder")));
+    const StegoResult direct = StegoEngine::encode(_path(carrier), QStringLiteral("hi"), _path(output));
+    QVERIFY(!direct.ok);
+    QVERIFY(!direct.text.isEmpty());
+
+    RecordingDialogs dialogs;
+    EncodeTab tab;
+    QSignalSpy progress(tab.progress, &QProgressBar::valueChanged);
+    QSignalSpy status(&tab, &EncodeTab::status_msg);
+    QCOMPARE(_encode(tab, _path(carrier), QStringLiteral("hi"), _path(output)),
+             QStringLiteral("✖  Encode failed: ") + direct.text);
+    QCOMPARE(status.at(0).at(1).toInt(), 8000);
+    QCOMPARE(dialogs.calls.size(), 1);
+    QCOMPARE(dialogs.calls.at(0).kind, QStringLiteral("critical"));
+    QCOMPARE(dialogs.calls.at(0).title, QStringLiteral("Encode Failed"));
+    QCOMPARE(dialogs.calls.at(0).text, direct.text);
+    QVERIFY(tab.encode_btn->isEnabled());
+    QVERIFY(tab.progress->isHidden());
+    QVERIFY(progress.isEmpty());
+}
+
+void TestEncodeTab::counts_message_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("ascii") << "hello"
+                           << "5 chars / 5 bytes";
+    QTest::newRow("four-byte emoji") << "🙂"
+                                     << "1 chars / 4 bytes";
+    QTest::newRow("mixed") << "é€🙂\n"
+                           << "4 chars / 10 bytes";
+    QTest::newRow("thousands") << QString(1500, QChar(0x00e9)) << "1,500 chars / 3,000 bytes";
+}
+
+void TestEncodeTab::counts_message() {
+    QFETCH(QString, message);
+    QFETCH(QString, label);
+    EncodeTab tab;
+    tab.msg_edit->setPlainText(message);
+    QCOMPARE(tab.char_label->text(), label);
+    tab.msg_edit->clear();
+    QCOMPARE(tab.char_label->text(), QStringLiteral("0 chars / 0 bytes"));
+}
+
+// The live labels read the path as typed; the run trims it.
+void TestEncodeTab::trailing_spaces_in_carrier_path() {
+    RecordingDialogs dialogs;
+    EncodeTab tab;
+    QTest::keyClicks(tab.carrier_picker->path_edit, _path(QStringLiteral("notes.txt  ")));
+    QCOMPARE(tab.capacity_label->text(), QStringLiteral("Capacity: —"));
+    QCOMPARE(tab.method_label->text(), QStringLiteral("Method: —"));
+    tab.msg_edit->setPlainText(QStringLiteral("hi"));
+    QSignalSpy status(&tab, &EncodeTab::status_msg);
+    QTest::mouseClick(tab.encode_btn, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(status.count(), 1, 30000);
+    const QString output = _path(QStringLiteral("notes_steg.txt"));
+    QCOMPARE(status.at(0).at(0).toString(), QStringLiteral("✔  Encoded successfully → ") + output);
+    QCOMPARE(StegoEngine::decode(output).text, QStringLiteral("hi"));
+}
+
+void TestEncodeTab::spaces_only_message_is_hidden_unchanged() {
+    RecordingDialogs dialogs;
+    EncodeTab tab;
+    const QString output = _path(QStringLiteral("out.txt"));
+    QCOMPARE(_encode(tab, _path(QStringLiteral("notes.txt")), QStringLiteral("   "), output),
+             QStringLiteral("✔  Encoded successfully → ") + output);
+    QCOMPARE(StegoEngine::decode(output).text, QStringLiteral("   "));
+    QCOMPARE(tab.msg_edit->toPlainText(), QStringLiteral("   "));
+}
+
+// The previous thread may still be winding down when the button comes back.
+void TestEncodeTab::second_job_right_after_first() {
+    RecordingDialogs dialogs;
+    EncodeTab tab;
+    QSignalSpy status(&tab, &EncodeTab::status_msg);
+    tab.carrier_picker->set_path(_path(QStringLiteral("notes.txt")));
+    tab.msg_edit->setPlainText(QStringLiteral("first"));
+    QTest::mouseClick(tab.encode_btn, Qt::LeftButton);
+    QVERIFY(!tab.encode_btn->isEnabled());
+    QVERIFY(!tab.progress->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(tab.encode_btn->isEnabled(), 30000);
+
+    tab.msg_edit->setPlainText(QStringLiteral("second"));
+    QTest::mouseClick(tab.encode_btn, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(status.count(), 2, 30000);
+    const QString output = _path(QStringLiteral("notes_steg.txt"));
+    QCOMPARE(status.at(1).at(0).toString(), QStringLiteral("✔  Encoded successfully → ") + output);
+    QCOMPARE(StegoEngine::decode(output).text, QStringLiteral("second"));
+    QCOMPARE(dialogs.calls.size(), 2);
+    QVERIFY(tab.progress->isHidden());
+}
+
+// The engine writes PNG for a JPEG-named output; both texts name the file actually written.
+void TestEncodeTab::jpeg_named_output_becomes_png() {
+    QVERIFY(write_picture(_path(QStringLiteral("photo.png")), 40, 30));
+    RecordingDialogs dialogs;
+    EncodeTab tab;
+    const QString written = _path(QStringLiteral("out.png"));
+    QCOMPARE(_encode(tab, _path(QStringLiteral("photo.png")), QStringLiteral("hi"), _path(QStringLiteral("out.jpg"))),
+             QStringLiteral("✔  Encoded successfully → ") + written);
+    QCOMPARE(dialogs.calls.size(), 1);
+    QCOMPARE(dialogs.calls.at(0).text, QStringLiteral("Message hidden successfully!\n\nOutput: ") + written);
+    QVERIFY(QFileInfo::exists(written));
+}
+
+void TestEncodeTab::waits_for_running_job() {
+    const QByteArray big(48 * 1024 * 1024, '\x11');
+    QVERIFY(write_bytes(_path(QStringLiteral("big.bin")), big));
+    RecordingDialogs dialogs;
+    EncodeTab tab;
+    tab.carrier_picker->set_path(_path(QStringLiteral("big.bin")));
+    tab.msg_edit->setPlainText(QStringLiteral("hi"));
+    QTest::mouseClick(tab.encode_btn, Qt::LeftButton);
+    tab.wait_for_job();
+
+    // Complete on disk as soon as the wait returns, before the result has been delivered.
+    const QString output = _path(QStringLiteral("big_steg.bin"));
+    QCOMPARE(QFileInfo(output).size(), big.size() + 6 + 4 + 2);
+    QVERIFY(!tab.encode_btn->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(tab.encode_btn->isEnabled(), 10000);
+    QCOMPARE(dialogs.calls.size(), 1);
+}
+
+void TestEncodeTab::destructor_waits_for_running_job() {
+    const QByteArray big(48 * 1024 * 1024, '\x22');
+    QVERIFY(write_bytes(_path(QStringLiteral("big.bin")), big));
+    RecordingDialogs dialogs;
+    {
+        EncodeTab tab;
+        tab.carrier_picker->set_path(_path(QStringLiteral("big.bin")));
+        tab.msg_edit->setPlainText(QStringLiteral("hi"));
+        QTest::mouseClick(tab.encode_btn, Qt::LeftButton);
+    }
+    QCOMPARE(QFileInfo(_path(QStringLiteral("big_steg.bin"))).size(), big.size() + 6 + 4 + 2);
+    QCOMPARE(StegoEngine::decode(_path(QStringLiteral("big_steg.bin"))).text, QStringLiteral("hi"));
+    // The result of a job whose tab has gone is dropped, not shown.
+    QTest::qWait(50);
+    QVERIFY(dialogs.calls.isEmpty());
+}
+
+QTEST_MAIN(TestEncodeTab)
+#include "tst_encode_tab.moc"

@@ -1,0 +1,99 @@
+#include "screen_fixtures.h"
+#include "stego_engine.h"
+#include "worker.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+class TestWorker final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void reports_result_data();
+    void reports_result();
+
+private:
+    std::unique_ptr<QTemporaryDir> _dir;
+};
+
+void TestWorker::init() {
+    _dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(_dir->isValid());
+    QVERIFY(write_bytes(_dir->filePath(QStringLiteral("notes.txt")), "Dear diary,\nnothing happened.\n"));
+    QVERIFY(write_bytes(_dir->filePath(QStringLiteral("blob.bin")), QByteArray(3000, '\x5a')));
+    // Steg files to read back, written by the engine itself.
+    QVERIFY(StegoEngine::encode(_dir->filePath(QStringLiteral("notes.txt")), QStringLiteral("hi"),
+                                _dir->filePath(QStringLiteral("notes_steg.txt")))
+                .ok);
+    QVERIFY(StegoEngine::encode(_dir->filePath(QStringLiteral("blob.bin")), QStringLiteral("hi"),
+                                _dir->filePath(QStringLiteral("blob_steg.bin")))
+                .ok);
+}
+
+// The text and end-of-file methods report only their final 100, and a failure reports
+// nothing; the result pair is the engine's, and the thread's own end is still announced.
+void TestWorker::reports_result_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("progress");
+    const QList<int> done{100};
+    QTest::newRow("encode text") << "encode"
+                                 << "notes.txt" << true << "out.txt" << done;
+    QTest::newRow("encode binary") << "encode"
+                                   << "blob.bin" << true << "out.bin" << done;
+    QTest::newRow("decode text") << "decode"
+                                 << "notes_steg.txt" << true << "hi" << done;
+    QTest::newRow("decode binary") << "decode"
+                                   << "blob_steg.bin" << true << "hi" << done;
+    QTest::newRow("encode missing carrier") << "encode"
+                                            << "absent.txt" << false << QString() << QList<int>();
+    QTest::newRow("decode without message") << "decode"
+                                            << "notes.txt" << false << QString() << QList<int>();
+}
+
+void TestWorker::reports_result() {
+    QFETCH(QString, mode);
+    QFETCH(QString, file);
+    QFETCH(bool, ok);
+    QFETCH(QString, text);
+    QFETCH(QList<int>, progress);
+
+    const QString path = _dir->filePath(file);
+    const QString output = _dir->filePath(QStringLiteral("out") + file.mid(file.lastIndexOf(u'.')));
+    Worker worker(mode, {{QStringLiteral("carrier"), path},
+                         {QStringLiteral("message"), QStringLiteral("hi")},
+                         {QStringLiteral("output"), output},
+                         {QStringLiteral("steg_file"), path}});
+    QSignalSpy progress_spy(&worker, &Worker::progress);
+    QSignalSpy result_spy(&worker, &Worker::finished);
+    QSignalSpy ended_spy(&worker, &QThread::finished);
+    worker.start();
+    QVERIFY(worker.wait(30000));
+
+    QTRY_COMPARE_WITH_TIMEOUT(ended_spy.count(), 1, 5000);
+    QCOMPARE(result_spy.count(), 1);
+    QCOMPARE(result_spy.at(0).at(0).toBool(), ok);
+    const QString result_text = result_spy.at(0).at(1).toString();
+    if (ok) {
+        QCOMPARE(result_text, mode == u"encode" ? _dir->filePath(text) : text);
+    } else {
+        // Failures carry the engine's own reason, unchanged.
+        const StegoResult direct =
+            mode == u"encode" ? StegoEngine::encode(path, QStringLiteral("hi"), output) : StegoEngine::decode(path);
+        QVERIFY(!direct.text.isEmpty());
+        QCOMPARE(result_text, direct.text);
+    }
+    QList<int> reported;
+    for (const QList<QVariant>& args : progress_spy)
+        reported.append(args.at(0).toInt());
+    QCOMPARE(reported, progress);
+}
+
+QTEST_GUILESS_MAIN(TestWorker)
+#include "tst_worker.moc"

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QStringView>
+
+// Characters as the user sees them counted: code points, a surrogate pair being one.
+qsizetype code_point_count(QStringView text);

@@ -1,0 +1,79 @@
+#include "decode_tab.h"
+
+#include "file_picker_row.h"
+#include "wait_for_workers.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+DecodeTab::DecodeTab(QWidget* parent) : QWidget(parent) {
+    _build_ui();
+}
+
+DecodeTab::~DecodeTab() {
+    wait_for_job();
+}
+
+void DecodeTab::wait_for_job() {
+    wait_for_workers(this);
+}
+
+void DecodeTab::_build_ui() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(12);
+
+    auto* steg_box = new QGroupBox(QStringLiteral("Steg File  (contains hidden message)"), this);
+    auto* steg_layout = new QVBoxLayout(steg_box);
+    steg_picker = new FilePickerRow(QStringLiteral("Select file that contains a hidden message…"), false,
+                                    QStringLiteral("All Files (*)"), steg_box);
+    method_label = new QLabel(QStringLiteral("Method: —"), steg_box);
+    method_label->setObjectName(QStringLiteral("sub_label"));
+    steg_layout->addWidget(steg_picker);
+    steg_layout->addWidget(method_label);
+    layout->addWidget(steg_box);
+
+    progress = new QProgressBar(this);
+    progress->setRange(0, 100);
+    progress->setValue(0);
+    progress->hide();
+    layout->addWidget(progress);
+
+    decode_btn = new QPushButton(QStringLiteral("🔍  DECODE MESSAGE"), this);
+    decode_btn->setObjectName(QStringLiteral("primary_btn"));
+    decode_btn->setMinimumWidth(200);
+    auto* button_row = new QHBoxLayout;
+    button_row->addStretch();
+    button_row->addWidget(decode_btn);
+    button_row->addStretch();
+    layout->addLayout(button_row);
+
+    auto* result_box = new QGroupBox(QStringLiteral("Extracted Message"), this);
+    auto* result_layout = new QVBoxLayout(result_box);
+    result_edit = new QTextEdit(result_box);
+    result_edit->setReadOnly(true);
+    result_edit->setPlaceholderText(QStringLiteral("Decoded message will appear here…"));
+    result_edit->setMinimumHeight(180);
+    copy_btn = new QPushButton(QStringLiteral("Copy to Clipboard"), result_box);
+    copy_btn->setEnabled(false);
+    clear_btn = new QPushButton(QStringLiteral("Clear"), result_box);
+    auto* result_buttons = new QHBoxLayout;
+    result_buttons->addStretch();
+    result_buttons->addWidget(copy_btn);
+    result_buttons->addWidget(clear_btn);
+    result_layout->addWidget(result_edit);
+    result_layout->addLayout(result_buttons);
+    layout->addWidget(result_box);
+    layout->addStretch();
+
+    connect(steg_picker->path_edit, &QLineEdit::textChanged, this, &DecodeTab::_on_steg_changed);
+    connect(decode_btn, &QPushButton::clicked, this, &DecodeTab::_run_decode);
+    connect(copy_btn, &QPushButton::clicked, this, &DecodeTab::_copy_result);
+    connect(clear_btn, &QPushButton::clicked, this, &DecodeTab::_clear_result);
+}

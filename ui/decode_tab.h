@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class FilePickerRow;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTextEdit;
+class Worker;
+
+// The extraction screen: a steg file in, the hidden message out in a read-only
+// field that can be copied; the run itself goes to a Worker.
+class DecodeTab final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit DecodeTab(QWidget* parent = nullptr);
+    // Waits for a running job, so no thread is destroyed while it runs.
+    ~DecodeTab() override;
+
+    // Blocks until this tab's jobs have ended.
+    void wait_for_job();
+
+    FilePickerRow* steg_picker = nullptr;
+    QLabel* method_label = nullptr;
+    QProgressBar* progress = nullptr;
+    QPushButton* decode_btn = nullptr;
+    QTextEdit* result_edit = nullptr;
+    QPushButton* copy_btn = nullptr;
+    QPushButton* clear_btn = nullptr;
+
+signals:
+    void status_msg(const QString& text, int timeout_ms);
+
+private:
+    void _build_ui();
+    void _on_steg_changed(const QString& path);
+    void _run_decode();
+    void _decode_done(bool ok, const QString& text);
+    void _copy_result();
+    void _clear_result();
+
+    // The latest job; it deletes itself once its thread has ended.
+    QPointer<Worker> _worker;
+};

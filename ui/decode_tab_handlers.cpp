@@ -1,0 +1,89 @@
+#include "decode_tab.h"
+
+#include "code_point_count.h"
+#include "dialogs.h"
+#include "file_picker_row.h"
+#include "stego_engine.h"
+#include "worker.h"
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextEdit>
+
+namespace {
+
+QString method_name(const QString& method) {
+    if (method == u"image")
+        return QStringLiteral("Image LSB (RGB channels)");
+    if (method == u"audio")
+        return QStringLiteral("Audio LSB (WAV samples)");
+    if (method == u"text")
+        return QStringLiteral("Zero-width Unicode injection");
+    return QStringLiteral("EOF binary append");
+}
+
+} // namespace
+
+void DecodeTab::_on_steg_changed(const QString& path) {
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        method_label->setText(QStringLiteral("Method: —"));
+        return;
+    }
+    method_label->setText(QStringLiteral("Method: ") + method_name(StegoEngine::detect_method(path)));
+}
+
+void DecodeTab::_run_decode() {
+    const QString steg = steg_picker->get_path();
+    if (steg.isEmpty()) {
+        emit status_msg(QStringLiteral("⚠  Please select a steg file."), 4000);
+        return;
+    }
+    if (!QFileInfo::exists(steg)) {
+        emit status_msg(QStringLiteral("⚠  File not found."), 4000);
+        return;
+    }
+
+    decode_btn->setEnabled(false);
+    result_edit->clear();
+    copy_btn->setEnabled(false);
+    progress->setValue(0);
+    progress->show();
+
+    auto* worker = new Worker(QStringLiteral("decode"), {{QStringLiteral("steg_file"), steg}}, this);
+    connect(worker, &Worker::progress, progress, &QProgressBar::setValue, Qt::QueuedConnection);
+    connect(worker, &Worker::finished, this, &DecodeTab::_decode_done, Qt::QueuedConnection);
+    // Only the end of the thread frees the job; a newer job in _worker does not.
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    _worker = worker;
+    worker->start();
+}
+
+void DecodeTab::_decode_done(bool ok, const QString& text) {
+    progress->hide();
+    decode_btn->setEnabled(true);
+    if (ok) {
+        result_edit->setPlainText(text);
+        copy_btn->setEnabled(true);
+        emit status_msg(QStringLiteral("✔  Message decoded (") + QString::number(code_point_count(text)) +
+                            QStringLiteral(" chars)"),
+                        6000);
+    } else {
+        result_edit->clear();
+        emit status_msg(QStringLiteral("✖  ") + text, 6000);
+        dialogs().warning(this, QStringLiteral("Decode Failed"), text);
+    }
+}
+
+void DecodeTab::_copy_result() {
+    QGuiApplication::clipboard()->setText(result_edit->toPlainText());
+    emit status_msg(QStringLiteral("✔  Copied to clipboard."), 3000);
+}
+
+void DecodeTab::_clear_result() {
+    result_edit->clear();
+    copy_btn->setEnabled(false);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// The modal boxes and file dialogs the screens raise. Everything goes through the
+// installed instance, so a test can answer them in advance instead of blocking.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
+    virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
+    virtual void critical(QWidget* parent, const QString& title, const QString& text) = 0;
+
+    // An empty result means the user cancelled.
+    virtual QString open_file_name(QWidget* parent, const QString& caption, const QString& dir,
+                                   const QString& filter) = 0;
+    virtual QString save_file_name(QWidget* parent, const QString& caption, const QString& dir,
+                                   const QString& filter) = 0;
+};
+
+// The installed instance; the toolkit's own boxes and dialogs unless replaced.
+Dialogs& dialogs();
+
+// Installs replacement (not owned), or the toolkit's own again for nullptr.
+void set_dialogs(Dialogs* replacement);

@@ -1,0 +1,86 @@
+#include "encode_tab.h"
+
+#include "file_picker_row.h"
+#include "wait_for_workers.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+EncodeTab::EncodeTab(QWidget* parent) : QWidget(parent) {
+    _build_ui();
+}
+
+EncodeTab::~EncodeTab() {
+    wait_for_job();
+}
+
+void EncodeTab::wait_for_job() {
+    wait_for_workers(this);
+}
+
+void EncodeTab::_build_ui() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(12);
+
+    auto* carrier_box = new QGroupBox(QStringLiteral("Carrier File  (the host)"), this);
+    auto* carrier_layout = new QVBoxLayout(carrier_box);
+    carrier_picker = new FilePickerRow(QStringLiteral("Select file to hide message in…"), false,
+                                       QStringLiteral("All Files (*)"), carrier_box);
+    capacity_label = new QLabel(QStringLiteral("Capacity: —"), carrier_box);
+    capacity_label->setObjectName(QStringLiteral("info_label"));
+    method_label = new QLabel(QStringLiteral("Method: —"), carrier_box);
+    method_label->setObjectName(QStringLiteral("sub_label"));
+    carrier_layout->addWidget(carrier_picker);
+    carrier_layout->addWidget(capacity_label);
+    carrier_layout->addWidget(method_label);
+    layout->addWidget(carrier_box);
+
+    auto* message_box = new QGroupBox(QStringLiteral("Secret Message"), this);
+    auto* message_layout = new QVBoxLayout(message_box);
+    msg_edit = new QTextEdit(message_box);
+    msg_edit->setPlaceholderText(QStringLiteral("Type your secret message here…"));
+    msg_edit->setMinimumHeight(100);
+    char_label = new QLabel(QStringLiteral("0 chars / 0 bytes"), message_box);
+    char_label->setObjectName(QStringLiteral("sub_label"));
+    message_layout->addWidget(msg_edit);
+    message_layout->addWidget(char_label);
+    layout->addWidget(message_box);
+
+    auto* output_box = new QGroupBox(QStringLiteral("Output File"), this);
+    auto* output_layout = new QVBoxLayout(output_box);
+    output_picker = new FilePickerRow(QStringLiteral("Where to save the steg file…"), true,
+                                      QStringLiteral("All Files (*)"), output_box);
+    auto* note = new QLabel(QStringLiteral("ℹ  JPEG carriers will be saved as PNG to preserve LSB data."), output_box);
+    note->setWordWrap(true);
+    note->setObjectName(QStringLiteral("info_label"));
+    output_layout->addWidget(output_picker);
+    output_layout->addWidget(note);
+    layout->addWidget(output_box);
+
+    progress = new QProgressBar(this);
+    progress->setRange(0, 100);
+    progress->setValue(0);
+    progress->hide();
+    layout->addWidget(progress);
+
+    encode_btn = new QPushButton(QStringLiteral("⚡  ENCODE MESSAGE"), this);
+    encode_btn->setObjectName(QStringLiteral("primary_btn"));
+    encode_btn->setMinimumWidth(200);
+    auto* button_row = new QHBoxLayout;
+    button_row->addStretch();
+    button_row->addWidget(encode_btn);
+    button_row->addStretch();
+    layout->addLayout(button_row);
+    layout->addStretch();
+
+    connect(carrier_picker->path_edit, &QLineEdit::textChanged, this, &EncodeTab::_on_carrier_changed);
+    connect(msg_edit, &QTextEdit::textChanged, this, &EncodeTab::_on_msg_changed);
+    connect(encode_btn, &QPushButton::clicked, this, &EncodeTab::_run_encode);
+}

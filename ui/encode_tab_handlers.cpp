@@ -1,0 +1,93 @@
+#include "encode_tab.h"
+
+#include "code_point_count.h"
+#include "dialogs.h"
+#include "file_picker_row.h"
+#include "group_thousands.h"
+#include "proposed_output.h"
+#include "stego_engine.h"
+#include "worker.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextEdit>
+
+namespace {
+
+QString method_name(const QString& method) {
+    if (method == u"image" || method == u"audio")
+        return method.toUpper() + QStringLiteral(" LSB");
+    if (method == u"text")
+        return QStringLiteral("Zero-width Unicode");
+    return QStringLiteral("EOF binary append");
+}
+
+} // namespace
+
+void EncodeTab::_on_carrier_changed(const QString& path) {
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        capacity_label->setText(QStringLiteral("Capacity: —"));
+        method_label->setText(QStringLiteral("Method: —"));
+        return;
+    }
+    capacity_label->setText(QStringLiteral("Capacity: ") + StegoEngine::capacity_info(path));
+    const QString method = StegoEngine::detect_method(path);
+    method_label->setText(QStringLiteral("Method: ") + method_name(method));
+    output_picker->set_path(proposed_output(path, method));
+}
+
+void EncodeTab::_on_msg_changed() {
+    const QString message = msg_edit->toPlainText();
+    char_label->setText(group_thousands(code_point_count(message)) + QStringLiteral(" chars / ") +
+                        group_thousands(message.toUtf8().size()) + QStringLiteral(" bytes"));
+}
+
+void EncodeTab::_run_encode() {
+    const QString carrier = carrier_picker->get_path();
+    const QString message = msg_edit->toPlainText();
+    const QString output = output_picker->get_path();
+    QString refusal;
+    if (carrier.isEmpty())
+        refusal = QStringLiteral("⚠  Please select a carrier file.");
+    else if (!QFileInfo::exists(carrier))
+        refusal = QStringLiteral("⚠  Carrier file not found.");
+    else if (message.isEmpty())
+        refusal = QStringLiteral("⚠  Message is empty.");
+    else if (output.isEmpty())
+        refusal = QStringLiteral("⚠  Please specify an output path.");
+    if (!refusal.isEmpty()) {
+        emit status_msg(refusal, 4000);
+        return;
+    }
+
+    encode_btn->setEnabled(false);
+    progress->setValue(0);
+    progress->show();
+
+    auto* worker = new Worker(QStringLiteral("encode"),
+                              {{QStringLiteral("carrier"), carrier},
+                               {QStringLiteral("message"), message},
+                               {QStringLiteral("output"), output}},
+                              this);
+    connect(worker, &Worker::progress, progress, &QProgressBar::setValue, Qt::QueuedConnection);
+    connect(worker, &Worker::finished, this, &EncodeTab::_encode_done, Qt::QueuedConnection);
+    // Only the end of the thread frees the job; a newer job in _worker does not.
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    _worker = worker;
+    worker->start();
+}
+
+void EncodeTab::_encode_done(bool ok, const QString& text) {
+    progress->hide();
+    encode_btn->setEnabled(true);
+    if (ok) {
+        emit status_msg(QStringLiteral("✔  Encoded successfully → ") + text, 8000);
+        dialogs().information(this, QStringLiteral("Success"),
+                              QStringLiteral("Message hidden successfully!\n\nOutput: ") + text);
+    } else {
+        emit status_msg(QStringLiteral("✖  Encode failed: ") + text, 8000);
+        dialogs().critical(this, QStringLiteral("Encode Failed"), text);
+    }
+}

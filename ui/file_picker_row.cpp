@@ -1,0 +1,85 @@
+#include "file_picker_row.h"
+
+#include "dialogs.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+
+namespace {
+
+// The first local file among the dragged items, or an empty text.
+QString dropped_local_path(const QMimeData* mime) {
+    if (!mime || !mime->hasUrls())
+        return {};
+    for (const QUrl& url : mime->urls()) {
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    }
+    return {};
+}
+
+} // namespace
+
+FilePickerRow::FilePickerRow(const QString& placeholder, bool save, const QString& filter_str, QWidget* parent)
+    : QWidget(parent), _save(save), _filter(filter_str) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+
+    path_edit = new QLineEdit(this);
+    path_edit->setPlaceholderText(placeholder);
+    // QLineEdit would insert a dragged file's URL as text; take over file drops.
+    path_edit->installEventFilter(this);
+    layout->addWidget(path_edit);
+
+    auto* browse = new QPushButton(QStringLiteral("Browse"), this);
+    browse->setFixedWidth(80);
+    connect(browse, &QPushButton::clicked, this, &FilePickerRow::_browse);
+    layout->addWidget(browse);
+}
+
+QString FilePickerRow::get_path() const {
+    return path_edit->text().trimmed();
+}
+
+void FilePickerRow::set_path(const QString& path) {
+    path_edit->setText(path);
+}
+
+void FilePickerRow::_browse() {
+    const QString path = _save ? dialogs().save_file_name(this, QStringLiteral("Save File"), QString(), _filter)
+                               : dialogs().open_file_name(this, QStringLiteral("Open File"), QString(), _filter);
+    if (!path.isEmpty())
+        set_path(path);
+}
+
+bool FilePickerRow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != path_edit)
+        return false;
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (dropped_local_path(drag->mimeData()).isEmpty())
+            return false;
+        drag->acceptProposedAction();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QString path = dropped_local_path(drop->mimeData());
+        if (path.isEmpty())
+            return false;
+        set_path(path);
+        drop->acceptProposedAction();
+        return true;
+    }
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QThread>
+
+// Runs one engine operation on a thread of its own. The owner deletes it only after
+// the thread has ended (QThread::finished), never on the result signal below.
+class Worker final : public QThread {
+    Q_OBJECT
+
+public:
+    // mode "encode" takes the arguments "carrier", "message" and "output"; any other
+    // mode decodes the argument "steg_file".
+    Worker(const QString& mode, const QHash<QString, QString>& args, QObject* parent = nullptr);
+
+    const QString mode;
+    const QString carrier;
+    const QString message;
+    const QString output;
+    const QString steg_file;
+
+signals:
+    void progress(int percent);
+    // The result pair; a signal of its own beside QThread::finished(), which still
+    // reports the end of the thread.
+    void finished(bool ok, const QString& text);
+
+protected:
+    void run() override;
+};
