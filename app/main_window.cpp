@@ -1,6 +1,9 @@
 #include "main_window.h"
 
 #include "app_info.h"
+#include "decode_tab.h"
+#include "encode_tab.h"
+#include "info_tab.h"
 #include "has_image_lib.h"
 #include "resource_path.h"
 #include "set_app_user_model_id.h"
@@ -50,10 +53,9 @@ void MainWindow::_build_ui() {
     layout->setSpacing(0);
     layout->addWidget(_build_header());
 
-    // The three screens.
-    encode_tab = new QWidget;
-    decode_tab = new QWidget;
-    info_tab = new QWidget;
+    encode_tab = new EncodeTab;
+    decode_tab = new DecodeTab;
+    info_tab = new InfoTab;
 
     tabs = new QTabWidget(central);
     tabs->addTab(encode_tab, QStringLiteral("⚡  Encode"));
@@ -65,6 +67,9 @@ void MainWindow::_build_ui() {
     status = new QStatusBar(this);
     setStatusBar(status);
     status->showMessage(QStringLiteral("Ready."));
+
+    connect(encode_tab, &EncodeTab::status_msg, this, &MainWindow::_show_status);
+    connect(decode_tab, &DecodeTab::status_msg, this, &MainWindow::_show_status);
 }
 
 QWidget* MainWindow::_build_header() {
@@ -127,5 +132,8 @@ void MainWindow::_show_status(const QString& text, int timeout) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     settings.setValue(GEOMETRY_KEY, saveGeometry());
+    // A running job finishes its output before the program ends, so no file is left half-written.
+    encode_tab->wait_for_job();
+    decode_tab->wait_for_job();
     QMainWindow::closeEvent(event);
 }

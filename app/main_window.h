@@ -3,6 +3,9 @@
 #include <QMainWindow>
 #include <QSettings>
 
+class DecodeTab;
+class EncodeTab;
+class InfoTab;
 class QCloseEvent;
 class QStatusBar;
 class QTabWidget;
@@ -17,9 +20,9 @@ public:
 
     QSettings settings;
     QTabWidget* tabs = nullptr;
-    QWidget* encode_tab = nullptr;
-    QWidget* decode_tab = nullptr;
-    QWidget* info_tab = nullptr;
+    EncodeTab* encode_tab = nullptr;
+    DecodeTab* decode_tab = nullptr;
+    InfoTab* info_tab = nullptr;
     QStatusBar* status = nullptr;
 
 public slots:

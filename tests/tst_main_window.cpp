@@ -76,9 +76,9 @@ void TestMainWindow::layout() {
     QCOMPARE(window.status->currentMessage(), QStringLiteral("Ready."));
 
     QCOMPARE(window.tabs->count(), 3);
-    QCOMPARE(window.tabs->widget(0), window.encode_tab);
-    QCOMPARE(window.tabs->widget(1), window.decode_tab);
-    QCOMPARE(window.tabs->widget(2), window.info_tab);
+    QCOMPARE(window.tabs->widget(0), static_cast<QWidget*>(window.encode_tab));
+    QCOMPARE(window.tabs->widget(1), static_cast<QWidget*>(window.decode_tab));
+    QCOMPARE(window.tabs->widget(2), static_cast<QWidget*>(window.info_tab));
     QCOMPARE(window.tabs->tabText(0), QStringLiteral("⚡  Encode"));
     QCOMPARE(window.tabs->tabText(1), QStringLiteral("🔍  Decode"));
     QCOMPARE(window.tabs->tabText(2), QStringLiteral("ℹ   About"));
