@@ -28,24 +28,6 @@ int png_channels(const QByteArray& head) {
     }
 }
 
-// Qt's WebP reader tells no format before decoding; the first chunk says whether alpha is stored.
-int webp_channels(const QByteArray& head) {
-    if (head.size() < 25 || std::memcmp(head.constData(), "RIFF", 4) != 0 ||
-        std::memcmp(head.constData() + 8, "WEBP", 4) != 0)
-        return 0;
-    const char* chunk = head.constData() + 12;
-    if (std::memcmp(chunk, "VP8 ", 4) == 0)
-        return 3;
-    if (std::memcmp(chunk, "VP8L", 4) == 0) {
-        // After the signature byte: 14 bits width, 14 bits height, then the alpha bit.
-        const quint32 bits = qFromLittleEndian<quint32>(head.constData() + 21);
-        return (bits >> 28) & 1 ? 4 : 3;
-    }
-    if (std::memcmp(chunk, "VP8X", 4) == 0)
-        return head[20] & 0x10 ? 4 : 3;
-    return 0;
-}
-
 // Qt reports grey with alpha as ARGB32, so SamplesPerPixel is read from the first directory.
 int tiff_channels(QFile& file) {
     char head[8];
@@ -117,10 +99,11 @@ QString read_image_header(const QString& path, ImageHeader* header) {
     int channels = 0;
     if (format == "gif") {
         channels = 1; // GIF stores palette indices only
-    } else if (format == "png" || format == "webp") {
+    } else if (format == "webp") {
+        channels = 3; // Qt's reader tells nothing before decoding; WebP stores colour, with or without alpha
+    } else if (format == "png") {
         file.seek(0);
-        const QByteArray head = file.read(32);
-        channels = format == "png" ? png_channels(head) : webp_channels(head);
+        channels = png_channels(file.read(26));
     } else if (format == "tiff") {
         channels = tiff_channels(file);
     }

@@ -191,7 +191,7 @@ inline QByteArray make_grey_alpha_tiff(quint16 width, quint16 height) {
     const quint32 pixels_at = 8;
     const quint32 pixel_bytes = quint32(width) * height * 2;
     const quint32 directory_at = pixels_at + pixel_bytes + (pixel_bytes & 1);
-    const auto entry = [](quint16 tag, quint16 type, quint32 count, quint32 value) {
+    const auto entry = [](quint16 tag, quint16 type, quint32 count, quint32 value) -> QByteArray {
         return le16(tag) + le16(type) + le32(count) +
                (type == 3 && count == 1 ? le16(quint16(value)) + le16(0) : le32(value));
     };
