@@ -24,6 +24,7 @@ private slots:
     void output_extension_data();
     void output_extension();
     void capacity_limit();
+    void steg_over_its_own_carrier();
     void extraction_without_message_data();
     void extraction_without_message();
     void progress_data();
@@ -254,6 +255,14 @@ void TestAudioMethod::capacity_limit() {
     QCOMPARE(StegoEngine::decode_audio(out).text, QStringLiteral("abc"));
     const StegoResult refused = StegoEngine::encode_audio(exact, QStringLiteral("abcd"), out);
     QCOMPARE(refused.text, QStringLiteral("Message too large for audio (128 bits needed, 120 available)"));
+}
+
+// The carrier is read whole before the steg file replaces it.
+void TestAudioMethod::steg_over_its_own_carrier() {
+    const QString carrier = write_carrier(QStringLiteral("self.wav"), make_wav(spec(2, 16, noise(4000))));
+    const StegoResult encoded = StegoEngine::encode_audio(carrier, QStringLiteral("in place"), carrier);
+    QVERIFY2(encoded.ok, qPrintable(encoded.text));
+    QCOMPARE(StegoEngine::decode_audio(carrier).text, QStringLiteral("in place"));
 }
 
 void TestAudioMethod::extraction_without_message_data() {

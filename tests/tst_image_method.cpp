@@ -30,6 +30,7 @@ private slots:
     void unreadable_carriers_data();
     void unreadable_carriers();
     void missing_image_library();
+    void steg_over_its_own_carrier();
     void extraction_without_message();
     void progress_data();
     void progress();
@@ -359,6 +360,15 @@ void TestImageMethod::missing_image_library() {
     QVERIFY(!QFile::exists(out));
     QCOMPARE(decoded.ok, false);
     QCOMPARE(decoded.text, encoded.text);
+}
+
+// The carrier is decoded whole before the steg file replaces it.
+void TestImageMethod::steg_over_its_own_carrier() {
+    const QString carrier = path(QStringLiteral("self.png"));
+    QVERIFY(save(fixtures::make_rgb(40, 20), carrier, "png"));
+    const StegoResult encoded = StegoEngine::encode_image(carrier, MESSAGE, carrier);
+    QVERIFY2(encoded.ok, qPrintable(encoded.text));
+    QCOMPARE(StegoEngine::decode_image(carrier).text, MESSAGE);
 }
 
 void TestImageMethod::extraction_without_message() {
