@@ -1,9 +1,98 @@
+#include "delimiter_scanner.h"
+#include "guarded.h"
+#include "has_image_lib.h"
+#include "image_output.h"
+#include "load_rgb_image.h"
+#include "message_frame.h"
+#include "message_walk.h"
 #include "stego_engine.h"
 
-StegoResult StegoEngine::encode_image(const QString&, const QString&, const QString&, const ProgressCallback&) {
-    return {false, QStringLiteral("Image hiding is not available in this build.")};
+namespace {
+
+const QString NO_IMAGE_LIB =
+    QStringLiteral("Image support is missing: Qt's image plug-ins could not be loaded. Install them "
+                   "(on Debian or Ubuntu: sudo apt install qt6-image-formats-plugins) and start the program again.");
+
+} // namespace
+
+RgbPixels StegoEngine::_get_pixels(QImage& rgb_image) {
+    Q_ASSERT(rgb_image.format() == QImage::Format_RGB888);
+    return {rgb_image.bits(), rgb_image.bytesPerLine(), rgb_image.width(), rgb_image.height()};
 }
 
-StegoResult StegoEngine::decode_image(const QString&, const ProgressCallback&) {
-    return {false, QStringLiteral("Image extraction is not available in this build.")};
+StegoResult StegoEngine::encode_image(const QString& carrier_path, const QString& message, const QString& output_path,
+                                      const ProgressCallback& progress_cb) {
+    return guarded([&]() -> StegoResult {
+        if (!HAS_IMAGE_LIB)
+            return {false, NO_IMAGE_LIB};
+        QImage image;
+        if (QString error = load_rgb_image(carrier_path, &image); !error.isEmpty())
+            return {false, error};
+        const RgbPixels pixels = _get_pixels(image);
+        QByteArray frame;
+        if (QString error = frame_message(message, &frame); !error.isEmpty())
+            return {false, error};
+        const qint64 needed = qint64(frame.size()) * 8;
+        const qint64 count = pixels.count();
+        if (needed > 3 * count)
+            return {false, QStringLiteral("Message too large for image (%1 bits needed, %2 available)")
+                               .arg(needed)
+                               .arg(3 * count)};
+        ImageOutput output;
+        if (QString error = resolve_image_output(output_path, &output); !error.isEmpty())
+            return {false, error};
+
+        // Bit k goes to channel byte k of the raster: red, green, blue of pixel k div 3.
+        qint64 k = 0;
+        qint64 next_report = 0;
+        for (qsizetype y = 0; y < pixels.height; ++y) {
+            uchar* channel = pixels.row(y);
+            uchar* const row_end = channel + 3 * pixels.width;
+            for (; k < needed && channel < row_end; ++channel, ++k)
+                *channel = static_cast<uchar>((*channel & ~1u) | frame_bit(frame, k));
+            const qint64 pixels_done = (y + 1) * qint64(pixels.width);
+            for (; progress_cb && next_report < pixels_done; next_report += 5000)
+                progress_cb(static_cast<int>(90 * next_report / count));
+        }
+
+        // A bare view of the pixels, so no metadata, colour profile or alpha of the carrier is written.
+        const QImage steg(pixels.data, int(pixels.width), int(pixels.height), pixels.bytes_per_line,
+                          QImage::Format_RGB888);
+        if (QString error = save_steg_image(steg, output); !error.isEmpty())
+            return {false, error};
+        if (progress_cb)
+            progress_cb(100);
+        return {true, output.path};
+    });
+}
+
+StegoResult StegoEngine::decode_image(const QString& steg_path, const ProgressCallback& progress_cb) {
+    return guarded([&]() -> StegoResult {
+        if (!HAS_IMAGE_LIB)
+            return {false, NO_IMAGE_LIB};
+        QImage image;
+        if (QString error = load_rgb_image(steg_path, &image); !error.isEmpty())
+            return {false, error};
+        const RgbPixels pixels = _get_pixels(image);
+        DelimiterScanner scanner(3 * pixels.count());
+        const uchar* pixel = pixels.row(0);
+        qsizetype x = 0;
+        qsizetype y = 0;
+        const auto push_pixel = [&] {
+            scanner.push_bit(pixel[0] & 1u);
+            scanner.push_bit(pixel[1] & 1u);
+            scanner.push_bit(pixel[2] & 1u);
+            pixel += 3;
+            if (++x == pixels.width) {
+                x = 0;
+                pixel = pixels.row(++y);
+            }
+        };
+        QString found;
+        if (!find_hidden_message(pixels.count(), scanner, progress_cb, push_pixel, &found))
+            return {false, QStringLiteral("No hidden message found in image.")};
+        if (progress_cb)
+            progress_cb(100);
+        return {true, found};
+    });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "rgb_pixels.h"
+
 #include <QByteArray>
 #include <QSet>
 #include <QString>
@@ -14,6 +16,8 @@ struct StegoResult {
     bool ok = false;
     QString text;
 };
+
+class QImage;
 
 // Takes a percentage from 0 to 100; called on the thread that runs the operation.
 using ProgressCallback = std::function<void(int)>;
@@ -65,6 +69,8 @@ public:
     static StegoResult encode_image(const QString& carrier_path, const QString& message, const QString& output_path,
                                     const ProgressCallback& progress_cb = {});
     static StegoResult decode_image(const QString& steg_path, const ProgressCallback& progress_cb = {});
+    // The pixel list of an image already converted to Format_RGB888, seen in place.
+    static RgbPixels _get_pixels(QImage& rgb_image);
 
     static StegoResult encode_audio(const QString& carrier_path, const QString& message, const QString& output_path,
                                     const ProgressCallback& progress_cb = {});

@@ -1,0 +1,59 @@
+#include "image_output.h"
+
+#include "file_extension.h"
+#include "file_io.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImageWriter>
+#include <QSet>
+
+namespace {
+
+const QSet<QString> BECOME_PNG = {QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".gif")};
+
+// Grey, bilevel, palette or lossy-only formats: each would change some 8-bit RGB values.
+const QSet<QString> CANNOT_KEEP_BITS = {
+    QStringLiteral(".pgm"), QStringLiteral(".pbm"), QStringLiteral(".xbm"),  QStringLiteral(".xpm"),
+    QStringLiteral(".ico"), QStringLiteral(".cur"), QStringLiteral(".icns"), QStringLiteral(".wbmp"),
+};
+
+QString cannot_write(const QString& path, const QString& reason) {
+    return QStringLiteral("Cannot write ") + QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason;
+}
+
+} // namespace
+
+QString resolve_image_output(const QString& requested_path, ImageOutput* output) {
+    const QString ext = file_extension(requested_path).toLower();
+    if (CANNOT_KEEP_BITS.contains(ext))
+        return QStringLiteral("The ") + ext +
+               QStringLiteral(" format cannot keep the hidden bits; save as PNG, BMP, TIFF or WebP");
+    if (BECOME_PNG.contains(ext)) {
+        output->path = replace_extension(requested_path, QStringLiteral(".png"));
+        output->format = "png";
+    } else {
+        output->path = requested_path;
+        output->format = ext.mid(1).toLatin1();
+    }
+    QByteArray unused;
+    QBuffer buffer(&unused);
+    QImageWriter writer(&buffer, output->format);
+    if (!writer.canWrite())
+        return cannot_write(output->path, writer.errorString());
+    return {};
+}
+
+QString save_steg_image(const QImage& image, const ImageOutput& output) {
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, output.format);
+    // Qt writes WebP lossy unless asked for full quality, which would wipe out the hidden bits.
+    if (output.format == "webp")
+        writer.setQuality(100);
+    if (!writer.write(image))
+        return cannot_write(output.path, writer.errorString());
+    buffer.close();
+    return write_atomically(output.path, {encoded});
+}

@@ -1,0 +1,118 @@
+#include "image_probe.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace {
+
+// Qt reports grey with alpha as ARGB32, so the PNG colour type is read directly.
+int png_channels(const QByteArray& head) {
+    if (head.size() < 26 || std::memcmp(head.constData() + 12, "IHDR", 4) != 0)
+        return 0;
+    switch (static_cast<unsigned char>(head[25])) {
+    case 0: // grey
+    case 3: // palette
+        return 1;
+    case 2:
+        return 3;
+    case 4: // grey with alpha
+        return 2;
+    case 6:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+// Qt reports grey with alpha as ARGB32, so SamplesPerPixel is read from the first directory.
+int tiff_channels(QFile& file) {
+    char head[8];
+    if (!file.seek(0) || file.read(head, 8) != 8)
+        return 0;
+    const bool little = std::memcmp(head, "II*", 4) == 0;
+    if (!little && std::memcmp(head, "MM\0*", 4) != 0)
+        return 0; // BigTIFF and the like
+    const auto u16 = [little](const char* p) {
+        return little ? qFromLittleEndian<quint16>(p) : qFromBigEndian<quint16>(p);
+    };
+    const auto u32 = [little](const char* p) {
+        return little ? qFromLittleEndian<quint32>(p) : qFromBigEndian<quint32>(p);
+    };
+    const qint64 directory = u32(head + 4);
+    char count_bytes[2];
+    if (!file.seek(directory) || file.read(count_bytes, 2) != 2)
+        return 0;
+    const qint64 entries = u16(count_bytes);
+    const QByteArray table = file.read(entries * 12);
+    if (table.size() != entries * 12)
+        return 0;
+    int samples = 1;
+    bool palette = false;
+    for (qint64 i = 0; i < entries; ++i) {
+        const char* entry = table.constData() + i * 12;
+        const quint16 tag = u16(entry);
+        const quint16 type = u16(entry + 2);
+        // A SHORT value sits in the first two bytes of the value field, a LONG in all four.
+        const quint32 value = type == 3 ? u16(entry + 8) : u32(entry + 8);
+        if (tag == 262)
+            palette = value == 3;
+        else if (tag == 277)
+            samples = static_cast<int>(value);
+    }
+    return palette ? 1 : samples;
+}
+
+int channels_of(QImage::Format format) {
+    switch (format) {
+    case QImage::Format_Invalid:
+        return 0;
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+    case QImage::Format_Indexed8:
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Grayscale16:
+    case QImage::Format_Alpha8:
+        return 1;
+    default:
+        return QImage::toPixelFormat(format).alphaUsage() == QPixelFormat::UsesAlpha ? 4 : 3;
+    }
+}
+
+} // namespace
+
+QString read_image_header(const QString& path, ImageHeader* header) {
+    const QString shown = QDir::toNativeSeparators(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("Cannot read ") + shown + QStringLiteral(": ") + file.errorString();
+    QImageReader reader(&file);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(false);
+    const QSize size = reader.size();
+    if (!size.isValid())
+        return QStringLiteral("Cannot read image ") + shown + QStringLiteral(": ") + reader.errorString();
+    const QByteArray format = reader.format();
+    int channels = 0;
+    if (format == "gif") {
+        channels = 1; // GIF stores palette indices only
+    } else if (format == "webp") {
+        channels = 3; // Qt's reader tells nothing before decoding; WebP stores colour, with or without alpha
+    } else if (format == "png") {
+        file.seek(0);
+        channels = png_channels(file.read(26));
+    } else if (format == "tiff") {
+        channels = tiff_channels(file);
+    }
+    if (channels <= 0)
+        channels = channels_of(reader.imageFormat());
+    if (channels <= 0)
+        return QStringLiteral("Cannot tell how image ") + shown + QStringLiteral(" stores its colours.");
+    header->width = size.width();
+    header->height = size.height();
+    header->channels = channels;
+    return {};
+}

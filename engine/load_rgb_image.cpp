@@ -1,0 +1,42 @@
+#include "load_rgb_image.h"
+
+#include "group_thousands.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+
+#include <mutex>
+
+namespace {
+
+// Qt refuses by default to decode more than a few hundred megabytes. The largest picture
+// we accept needs 8 bytes a pixel while it is decoded with 16-bit channels.
+constexpr int ALLOCATION_LIMIT_MB = static_cast<int>(MAX_IMAGE_PIXELS * 8 / (1024 * 1024)) + 1;
+
+std::once_flag allocation_limit_raised;
+
+} // namespace
+
+QString load_rgb_image(const QString& path, QImage* image) {
+    std::call_once(allocation_limit_raised, [] { QImageReader::setAllocationLimit(ALLOCATION_LIMIT_MB); });
+    const QString shown = QDir::toNativeSeparators(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("Cannot read ") + shown + QStringLiteral(": ") + file.errorString();
+    QImageReader reader(&file);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(false);
+    const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > MAX_IMAGE_PIXELS)
+        return QStringLiteral("Image too large: %1 × %2 pixels is above the limit of %3 pixels.")
+            .arg(group_thousands(size.width()), group_thousands(size.height()), group_thousands(MAX_IMAGE_PIXELS));
+    QImage decoded = reader.read();
+    if (decoded.isNull())
+        return QStringLiteral("Cannot read image ") + shown + QStringLiteral(": ") + reader.errorString();
+    // Qt converts formats with alpha to RGB888 by dropping the alpha byte; the colours stay as stored.
+    *image = std::move(decoded).convertToFormat(QImage::Format_RGB888);
+    if (image->isNull())
+        return QStringLiteral("Not enough memory for this image.");
+    return {};
+}

@@ -1,0 +1,224 @@
+#pragma once
+
+// Builders of small carrier files for the image, audio and capacity tests. Each one
+// produces the exact stored form a test needs, including forms Qt cannot write.
+
+#include <QByteArray>
+#include <QFile>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QtEndian>
+
+#include <array>
+#include <initializer_list>
+
+namespace fixtures {
+
+inline QByteArray bytes_of(std::initializer_list<int> values) {
+    QByteArray bytes;
+    for (const int v : values)
+        bytes.append(static_cast<char>(v));
+    return bytes;
+}
+
+inline QByteArray le16(quint16 v) {
+    char b[2];
+    qToLittleEndian(v, b);
+    return QByteArray(b, 2);
+}
+
+inline QByteArray le32(quint32 v) {
+    char b[4];
+    qToLittleEndian(v, b);
+    return QByteArray(b, 4);
+}
+
+inline QByteArray be32(quint32 v) {
+    char b[4];
+    qToBigEndian(v, b);
+    return QByteArray(b, 4);
+}
+
+inline bool write_file(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+inline QByteArray read_file(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// ---- WAV ----
+
+// A RIFF chunk, with the pad byte RIFF asks for after an odd size.
+inline QByteArray riff_chunk(const char* id, const QByteArray& body) {
+    QByteArray chunk = QByteArray(id, 4) + le32(static_cast<quint32>(body.size())) + body;
+    if (body.size() & 1)
+        chunk.append('\0');
+    return chunk;
+}
+
+struct WavSpec {
+    quint16 tag = 1;
+    quint16 channels = 1;
+    quint32 rate = 8000;
+    quint16 bits = 16;
+    bool extensible = false;
+    quint16 sub_format = 1;
+    QByteArray before_fmt;
+    QByteArray before_data;
+    QByteArray after_data;
+    QByteArray samples;
+    qint64 declared_data = -1; // a data size other than the real one, to cut a file short
+};
+
+inline QByteArray make_wav(const WavSpec& spec) {
+    const quint16 align = static_cast<quint16>(spec.channels * ((spec.bits + 7) / 8));
+    QByteArray fmt = le16(spec.extensible ? 0xFFFE : spec.tag) + le16(spec.channels) + le32(spec.rate) +
+                     le32(spec.rate * align) + le16(align) + le16(spec.bits);
+    if (spec.extensible)
+        fmt += le16(22) + le16(spec.bits) + le32(3) + le16(spec.sub_format) +
+               QByteArray::fromHex("000000001000800000aa00389b71");
+    QByteArray data;
+    if (spec.declared_data < 0)
+        data = riff_chunk("data", spec.samples);
+    else
+        data = QByteArray("data", 4) + le32(static_cast<quint32>(spec.declared_data)) + spec.samples;
+    const QByteArray body =
+        QByteArray("WAVE") + spec.before_fmt + riff_chunk("fmt ", fmt) + spec.before_data + data + spec.after_data;
+    return QByteArray("RIFF") + le32(static_cast<quint32>(body.size())) + body;
+}
+
+// 16-bit little-endian samples.
+inline QByteArray samples16(const QList<qint16>& values) {
+    QByteArray bytes;
+    for (const qint16 v : values)
+        bytes += le16(static_cast<quint16>(v));
+    return bytes;
+}
+
+// ---- PNG built by hand, for forms Qt does not write ----
+
+inline quint32 crc32(const QByteArray& bytes) {
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= static_cast<unsigned char>(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+inline QByteArray png_chunk(const char* type, const QByteArray& body) {
+    const QByteArray typed = QByteArray(type, 4) + body;
+    return be32(static_cast<quint32>(body.size())) + typed + be32(crc32(typed));
+}
+
+// An 8-bit PNG of the given colour type; rows holds the unfiltered bytes of each row.
+inline QByteArray make_png(quint32 width, quint32 height, int colour_type, const QByteArray& rows) {
+    QByteArray raw;
+    const qsizetype stride = height ? rows.size() / height : 0;
+    for (quint32 y = 0; y < height; ++y)
+        raw += '\0' + rows.mid(y * stride, stride);
+    const QByteArray ihdr = be32(width) + be32(height) + char(8) + char(colour_type) + QByteArray(3, '\0');
+    return QByteArray::fromHex("89504e470d0a1a0a") + png_chunk("IHDR", ihdr) +
+           png_chunk("IDAT", qCompress(raw).mid(4)) + png_chunk("IEND", {});
+}
+
+// ---- GIF built by hand: Qt reads GIF but cannot write it ----
+
+// frames: palette indices (0 to 3) in raster order, one list per frame. Codes stay three
+// bits wide by clearing the LZW table after every second code.
+inline QByteArray make_gif(quint16 width, quint16 height, const std::array<QRgb, 4>& palette,
+                           const QList<QByteArray>& frames) {
+    QByteArray gif = QByteArray("GIF89a") + le16(width) + le16(height) + char(0x81) + char(0) + char(0);
+    for (const QRgb colour : palette)
+        gif += bytes_of({qRed(colour), qGreen(colour), qBlue(colour)});
+    for (const QByteArray& indices : frames) {
+        QByteArray packed;
+        quint32 acc = 0;
+        int filled = 0;
+        const auto emit_code = [&](quint32 code) {
+            acc |= code << filled;
+            filled += 3;
+            while (filled >= 8) {
+                packed.append(char(acc & 0xFF));
+                acc >>= 8;
+                filled -= 8;
+            }
+        };
+        emit_code(4);
+        for (qsizetype i = 0; i < indices.size(); ++i) {
+            emit_code(static_cast<quint32>(indices[i]));
+            if (i % 2 == 1)
+                emit_code(4);
+        }
+        emit_code(5);
+        if (filled > 0)
+            packed.append(char(acc & 0xFF));
+        gif += char(0x2C) + le16(0) + le16(0) + le16(width) + le16(height) + char(0) + char(2);
+        for (qsizetype at = 0; at < packed.size(); at += 255) {
+            const QByteArray block = packed.mid(at, 255);
+            gif += char(block.size()) + block;
+        }
+        gif += char(0);
+    }
+    return gif + char(0x3B);
+}
+
+// ---- JPEG header with a given component count, for forms Qt does not write (CMYK) ----
+
+inline QByteArray make_jpeg_header(quint16 width, quint16 height, int components) {
+    const auto be16 = [](quint16 v) { return bytes_of({v >> 8, v & 0xFF}); };
+    QByteArray sof = char(8) + be16(height) + be16(width) + char(components);
+    QByteArray sos = QByteArray(1, char(components));
+    for (int c = 1; c <= components; ++c) {
+        sof += bytes_of({c, 0x11, 0});
+        sos += bytes_of({c, 0});
+    }
+    sos += bytes_of({0, 63, 0});
+    const QByteArray adobe = QByteArray("Adobe") + be16(100) + be16(0) + be16(0) + char(0);
+    return QByteArray::fromHex("ffd8") + QByteArray::fromHex("ffee") + be16(quint16(adobe.size() + 2)) + adobe +
+           QByteArray::fromHex("ffc0") + be16(quint16(sof.size() + 2)) + sof + QByteArray::fromHex("ffda") +
+           be16(quint16(sos.size() + 2)) + sos + QByteArray(16, '\0') + QByteArray::fromHex("ffd9");
+}
+
+// ---- TIFF of 8-bit grey with alpha: Qt does not write it ----
+
+inline QByteArray make_grey_alpha_tiff(quint16 width, quint16 height) {
+    const quint32 pixels_at = 8;
+    const quint32 pixel_bytes = quint32(width) * height * 2;
+    const quint32 directory_at = pixels_at + pixel_bytes + (pixel_bytes & 1);
+    const auto entry = [](quint16 tag, quint16 type, quint32 count, quint32 value) -> QByteArray {
+        return le16(tag) + le16(type) + le32(count) +
+               (type == 3 && count == 1 ? le16(quint16(value)) + le16(0) : le32(value));
+    };
+    QByteArray tiff = QByteArray("II*\0", 4) + le32(directory_at) + QByteArray(pixel_bytes, char(0x80));
+    if (pixel_bytes & 1)
+        tiff += '\0';
+    const QList<QByteArray> entries = {
+        entry(256, 3, 1, width), entry(257, 3, 1, height), entry(258, 3, 2, 8 | (8u << 16)),
+        entry(259, 3, 1, 1),     entry(262, 3, 1, 1),      entry(273, 4, 1, pixels_at),
+        entry(277, 3, 1, 2),     entry(278, 3, 1, height), entry(279, 4, 1, pixel_bytes),
+        entry(338, 3, 1, 2),
+    };
+    tiff += le16(quint16(entries.size()));
+    for (const QByteArray& e : entries)
+        tiff += e;
+    return tiff + le32(0);
+}
+
+// ---- Images Qt writes itself ----
+
+// A picture whose every channel value differs, so a lost or shifted bit shows.
+inline QImage make_rgb(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb((x * 37 + y * 11) & 0xFF, (x * 5 + y * 53) & 0xFF, (x * y + 91) & 0xFF));
+    return image;
+}
+
+} // namespace fixtures
