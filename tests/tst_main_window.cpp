@@ -1,5 +1,8 @@
 #include "app_info.h"
+#include "decode_tab.h"
+#include "encode_tab.h"
 #include "has_image_lib.h"
+#include "info_tab.h"
 #include "main_window.h"
 #include "resource_path.h"
 
