@@ -228,7 +228,8 @@ void TestDecodeTab::failed_decode_shows_engine_text() {
 }
 
 void TestDecodeTab::copies_exactly_the_shown_text() {
-    const QString message = QStringLiteral("line one\nline two\n\n  indented 🙂");
+    // No-break spaces too: the editor's usual plain text would turn them into spaces.
+    const QString message = QStringLiteral("line one\nline two\n\n  indented\u00A0🙂");
     const QString steg = _path(QStringLiteral("steg.txt"));
     QVERIFY(StegoEngine::encode(_path(QStringLiteral("notes.txt")), message, steg).ok);
 

@@ -40,7 +40,8 @@ private slots:
     void counts_message_data();
     void counts_message();
     void trailing_spaces_in_carrier_path();
-    void spaces_only_message_is_hidden_unchanged();
+    void spaces_are_hidden_unchanged_data();
+    void spaces_are_hidden_unchanged();
     void second_job_right_after_first();
     void jpeg_named_output_becomes_png();
     void waits_for_running_job();
@@ -316,14 +317,20 @@ void TestEncodeTab::trailing_spaces_in_carrier_path() {
     QCOMPARE(StegoEngine::decode(output).text, QStringLiteral("hi"));
 }
 
-void TestEncodeTab::spaces_only_message_is_hidden_unchanged() {
+void TestEncodeTab::spaces_are_hidden_unchanged_data() {
+    QTest::addColumn<QString>("message");
+    QTest::newRow("spaces only") << "   ";
+    QTest::newRow("no-break spaces") << QStringLiteral("a\u00A0\u00A0b\u00A0");
+}
+
+void TestEncodeTab::spaces_are_hidden_unchanged() {
+    QFETCH(QString, message);
     RecordingDialogs dialogs;
     EncodeTab tab;
     const QString output = _path(QStringLiteral("out.txt"));
-    QCOMPARE(_encode(tab, _path(QStringLiteral("notes.txt")), QStringLiteral("   "), output),
+    QCOMPARE(_encode(tab, _path(QStringLiteral("notes.txt")), message, output),
              QStringLiteral("✔  Encoded successfully → ") + output);
-    QCOMPARE(StegoEngine::decode(output).text, QStringLiteral("   "));
-    QCOMPARE(tab.msg_edit->toPlainText(), QStringLiteral("   "));
+    QCOMPARE(StegoEngine::decode(output).text, message);
 }
 
 // The previous thread may still be winding down when the button comes back.

@@ -2,6 +2,7 @@
 
 #include "code_point_count.h"
 #include "dialogs.h"
+#include "editor_text.h"
 #include "file_picker_row.h"
 #include "stego_engine.h"
 #include "worker.h"
@@ -79,7 +80,7 @@ void DecodeTab::_decode_done(bool ok, const QString& text) {
 }
 
 void DecodeTab::_copy_result() {
-    QGuiApplication::clipboard()->setText(result_edit->toPlainText());
+    QGuiApplication::clipboard()->setText(editor_text(result_edit));
     emit status_msg(QStringLiteral("✔  Copied to clipboard."), 3000);
 }
 

@@ -2,6 +2,7 @@
 
 #include "code_point_count.h"
 #include "dialogs.h"
+#include "editor_text.h"
 #include "file_picker_row.h"
 #include "group_thousands.h"
 #include "proposed_output.h"
@@ -39,14 +40,14 @@ void EncodeTab::_on_carrier_changed(const QString& path) {
 }
 
 void EncodeTab::_on_msg_changed() {
-    const QString message = msg_edit->toPlainText();
+    const QString message = editor_text(msg_edit);
     char_label->setText(group_thousands(code_point_count(message)) + QStringLiteral(" chars / ") +
                         group_thousands(message.toUtf8().size()) + QStringLiteral(" bytes"));
 }
 
 void EncodeTab::_run_encode() {
     const QString carrier = carrier_picker->get_path();
-    const QString message = msg_edit->toPlainText();
+    const QString message = editor_text(msg_edit);
     const QString output = output_picker->get_path();
     QString refusal;
     if (carrier.isEmpty())
