@@ -3,6 +3,9 @@
 #include "encode_tab.h"
 #include "has_image_lib.h"
 #include "info_tab.h"
+#include "file_picker_row.h"
+#include "recording_dialogs.h"
+#include "stego_engine.h"
 #include "main_window.h"
 #include "resource_path.h"
 
@@ -15,7 +18,10 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QRandomGenerator>
 #include <QTest>
+#include <QTextEdit>
+#include <QPushButton>
 
 #include <cmath>
 
@@ -47,6 +53,8 @@ private slots:
     void image_warning_data();
     void image_warning();
     void status_texts_expire();
+    void screens_report_to_status_bar();
+    void closing_waits_for_running_job();
 
 private:
     QTemporaryDir settings_dir;
@@ -210,6 +218,41 @@ void TestMainWindow::status_texts_expire() {
 
     // After its own timeout the bar is empty: "Ready." does not come back.
     QTRY_COMPARE_WITH_TIMEOUT(window.status->currentMessage(), QString(), 5000);
+}
+
+void TestMainWindow::screens_report_to_status_bar() {
+    MainWindow window;
+    emit window.encode_tab->status_msg(QStringLiteral("from encode"), 60000);
+    QCOMPARE(window.status->currentMessage(), QStringLiteral("from encode"));
+    emit window.decode_tab->status_msg(QStringLiteral("from decode"), 60000);
+    QCOMPARE(window.status->currentMessage(), QStringLiteral("from decode"));
+}
+
+// A job still running when the window closes finishes its output before close returns.
+void TestMainWindow::closing_waits_for_running_job() {
+    HAS_IMAGE_LIB = probe_image_lib();
+    QTemporaryDir dir;
+    // Noise keeps the PNG writer busy long enough for the close to come first.
+    QImage noise(3000, 2000, QImage::Format_RGB888);
+    for (int y = 0; y < noise.height(); ++y)
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(noise.scanLine(y)),
+                                              noise.bytesPerLine() / 4);
+    const QString carrier = dir.filePath(QStringLiteral("noise.bmp"));
+    QVERIFY(noise.save(carrier));
+    const QString output = dir.filePath(QStringLiteral("noise_steg.png"));
+
+    RecordingDialogs dialogs;
+    MainWindow window;
+    window.show();
+    window.encode_tab->carrier_picker->set_path(carrier);
+    window.encode_tab->output_picker->set_path(output);
+    window.encode_tab->msg_edit->setPlainText(QStringLiteral("finished before exit"));
+    QTest::mouseClick(window.encode_tab->encode_btn, Qt::LeftButton);
+    QVERIFY(!window.encode_tab->encode_btn->isEnabled());
+    QVERIFY(!QFile::exists(output));
+    QVERIFY(window.close());
+    QVERIFY(QFile::exists(output));
+    QCOMPARE(StegoEngine::decode(output).text, QStringLiteral("finished before exit"));
 }
 
 QTEST_MAIN(TestMainWindow)
