@@ -18,5 +18,13 @@ void set_resource_dir(const QString& dir) {
 
 QString _resource_path(const QString& name) {
     const QString& dir = resource_dir_override();
-    return QDir(dir.isEmpty() ? QCoreApplication::applicationDirPath() : dir).filePath(name);
+    if (!dir.isEmpty())
+        return QDir(dir).filePath(name);
+#ifdef QUENVALE_RESOURCE_DIR
+    // A packaged build keeps its pictures in the data folder chosen at build time.
+    const QDir folder(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(QUENVALE_RESOURCE_DIR)));
+#else
+    const QDir folder(QCoreApplication::applicationDirPath());
+#endif
+    return QDir::cleanPath(folder.filePath(name));
 }

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-image-formats-plugins qt6-qpa-plugins
-    fonts-dejavu-core fonts-symbola xvfb xauth
+    fonts-dejavu-core fonts-symbola xvfb xauth x11-utils dpkg-dev
     clang libclang-rt-14-dev
 )
 
