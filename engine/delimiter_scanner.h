@@ -13,12 +13,18 @@ class DelimiterScanner final {
 public:
     explicit DelimiterScanner(qsizetype expected_bits = 0);
 
-    void push_bit(unsigned bit) {
-        _pending = (_pending << 1) | (bit & 1);
-        if (++_pending_count == 8) {
-            _bytes.append(static_cast<char>(_pending));
-            _pending = 0;
-            _pending_count = 0;
+    void push_bit(unsigned bit) { push_bits(bit & 1u, 1); }
+
+    // Appends the count (1 to 8) low bits of bits, the highest of them first.
+    void push_bits(unsigned bits, int count) {
+        _pending = (_pending << count) | bits;
+        _pending_count += count;
+        if (_pending_count >= 8) {
+            _pending_count -= 8;
+            if (_size == _bytes.size())
+                grow();
+            _bytes.data()[_size++] = static_cast<char>(_pending >> _pending_count);
+            _pending &= (1u << _pending_count) - 1;
         }
     }
 
@@ -26,7 +32,10 @@ public:
     bool check(QString* message);
 
 private:
-    QByteArray _bytes;
+    void grow();
+
+    QByteArray _bytes; // the first _size bytes are collected, the rest is room
+    qsizetype _size = 0;
     unsigned _pending = 0;
     int _pending_count = 0;
     qsizetype _searched = 0;

@@ -13,8 +13,9 @@ constexpr char ZWJ_UTF8[] = "\xE2\x80\x8D";
 constexpr char ZWNJ_UTF8[] = "\xE2\x80\x8C";
 
 // Valid UTF-8 with CR LF and lone CR turned into LF.
-QByteArray read_text(const QByteArray& raw) {
-    QByteArray text = sanitize_utf8(raw);
+QByteArray read_text(QByteArray raw) {
+    // Valid text, the usual case, is kept as read rather than copied.
+    QByteArray text = is_valid_utf8(raw) ? std::move(raw) : sanitize_utf8(raw);
     if (!text.contains('\r'))
         return text;
     char* out = text.data();
@@ -73,8 +74,7 @@ StegoResult StegoEngine::_encode_text_with(const QString& carrier_path, const QS
         QByteArray message_bytes;
         if (QString error = encode_message_utf8(message, &message_bytes); !error.isEmpty())
             return {false, error};
-        QByteArray text = read_text(raw);
-        raw.clear();
+        QByteArray text = read_text(std::move(raw));
         if (is_blank(text))
             text = FILLER;
 
