@@ -59,8 +59,11 @@ StegoResult StegoEngine::decode_audio(const QString& steg_path, const ProgressCa
         DelimiterScanner scanner(count);
         const char* sample = wav.samples();
         const auto push_samples = [&](qint64 first, qint64 last) {
-            for (qint64 i = first; i <= last; ++i, sample += width)
-                scanner.push_bits(static_cast<unsigned char>(*sample) & 1u, 1);
+            scanner.push_units(last - first + 1, 1, [&] {
+                const unsigned bit = static_cast<unsigned char>(*sample) & 1u;
+                sample += width;
+                return bit;
+            });
         };
         QString found;
         if (!find_hidden_message(count, scanner, progress_cb, push_samples, &found))

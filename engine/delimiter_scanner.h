@@ -13,19 +13,31 @@ class DelimiterScanner final {
 public:
     explicit DelimiterScanner(qsizetype expected_bits = 0);
 
-    void push_bit(unsigned bit) { push_bits(bit & 1u, 1); }
+    void push_bit(unsigned bit) {
+        push_units(1, 1, [bit] { return bit & 1u; });
+    }
 
-    // Appends the count (1 to 8) low bits of bits, the highest of them first.
-    void push_bits(unsigned bits, int count) {
-        _pending = (_pending << count) | bits;
-        _pending_count += count;
-        if (_pending_count >= 8) {
-            _pending_count -= 8;
-            if (_size == _bytes.size())
-                grow();
-            _bytes.data()[_size++] = static_cast<char>(_pending >> _pending_count);
-            _pending &= (1u << _pending_count) - 1;
+    // Appends count units of width bits (1 to 8) each, the value of each unit given in turn
+    // by next_unit(). Works on local copies of the state so that the loop stays in registers.
+    template <typename NextUnit> void push_units(qint64 count, int width, NextUnit&& next_unit) {
+        const qsizetype room = _size + (count * width + _pending_count) / 8;
+        while (room > _bytes.size())
+            grow();
+        quint64 pending = _pending;
+        int pending_count = _pending_count;
+        char* out = _bytes.data() + _size;
+        for (qint64 i = 0; i < count; ++i) {
+            // Bits shifted out at the top are already written; only the low bits matter.
+            pending = (pending << width) | next_unit();
+            pending_count += width;
+            if (pending_count >= 8) {
+                pending_count -= 8;
+                *out++ = static_cast<char>(pending >> pending_count);
+            }
         }
+        _pending = static_cast<unsigned>(pending & ((1u << pending_count) - 1));
+        _pending_count = pending_count;
+        _size = out - _bytes.constData();
     }
 
     // True when a message is present; *message then holds it.

@@ -93,14 +93,14 @@ StegoResult StegoEngine::decode_image(const QString& steg_path, const ProgressCa
         qsizetype x = 0;
         qsizetype y = 0;
         const auto push_pixels = [&](qint64 first, qint64 last) {
-            for (qint64 i = first; i <= last; ++i) {
+            scanner.push_units(last - first + 1, 3, [&] {
                 const QRgb value = row[x];
-                scanner.push_bits(((value >> 14) & 4u) | ((value >> 7) & 2u) | (value & 1u), 3);
                 if (++x == pixels.width) {
                     x = 0;
                     row = pixels.row(++y);
                 }
-            }
+                return ((value >> 14) & 4u) | ((value >> 7) & 2u) | (value & 1u);
+            });
         };
         QString found;
         if (!find_hidden_message(pixels.count(), scanner, progress_cb, push_pixels, &found))
