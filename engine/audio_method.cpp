@@ -58,12 +58,15 @@ StegoResult StegoEngine::decode_audio(const QString& steg_path, const ProgressCa
         const qint64 count = wav.header.sample_count();
         DelimiterScanner scanner(count);
         const char* sample = wav.samples();
-        const auto push_sample = [&] {
-            scanner.push_bit(static_cast<unsigned char>(*sample) & 1u);
-            sample += width;
+        const auto push_samples = [&](qint64 first, qint64 last) {
+            scanner.push_units(last - first + 1, 1, [&] {
+                const unsigned bit = static_cast<unsigned char>(*sample) & 1u;
+                sample += width;
+                return bit;
+            });
         };
         QString found;
-        if (!find_hidden_message(count, scanner, progress_cb, push_sample, &found))
+        if (!find_hidden_message(count, scanner, progress_cb, push_samples, &found))
             return {false, QStringLiteral("No hidden message found in audio.")};
         if (progress_cb)
             progress_cb(100);

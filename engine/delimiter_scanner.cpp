@@ -3,6 +3,8 @@
 #include "stego_engine.h"
 #include "utf8.h"
 
+#include <algorithm>
+
 namespace {
 
 // Every byte of the marker is ASCII, and the replacing decoder never folds an ASCII
@@ -11,16 +13,20 @@ const QByteArray DELIMITER_BYTES = StegoEngine::DELIMITER.toLatin1();
 
 } // namespace
 
-DelimiterScanner::DelimiterScanner(qsizetype expected_bits) {
-    _bytes.reserve(expected_bits / 8);
+// The room is taken up front but its pages only when written, so a walk that stops early costs little.
+DelimiterScanner::DelimiterScanner(qsizetype expected_bits) : _bytes(expected_bits / 8, Qt::Uninitialized) {}
+
+void DelimiterScanner::grow() {
+    _bytes.resize(std::max<qsizetype>(64, 2 * _bytes.size()));
 }
 
 bool DelimiterScanner::check(QString* message) {
     const qsizetype from = std::max<qsizetype>(0, _searched - (DELIMITER_BYTES.size() - 1));
-    const qsizetype found = _bytes.indexOf(DELIMITER_BYTES, from);
-    _searched = _bytes.size();
+    const QByteArrayView collected(_bytes.constData(), _size);
+    const qsizetype found = collected.indexOf(DELIMITER_BYTES, from);
+    _searched = _size;
     if (found < 0)
         return false;
-    *message = decode_utf8(QByteArrayView(_bytes).first(found));
+    *message = decode_utf8(collected.first(found));
     return true;
 }

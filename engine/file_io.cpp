@@ -13,6 +13,35 @@ QString failure(const QString& what, const QString& path, const QString& reason)
     return what + u' ' + QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason;
 }
 
+// Passes writes on to a file and keeps the system's reason for the first one that fails,
+// before any later call can overwrite errno: image writers report a failed write with a
+// text of their own that says nothing of a full disk.
+class FailureKeepingDevice final : public QIODevice {
+public:
+    explicit FailureKeepingDevice(QFileDevice* file) : _file(file) {
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+    int system_error = 0;
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return _file->size(); }
+    bool seek(qint64 pos) override { return QIODevice::seek(pos) && _file->seek(pos); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        errno = 0;
+        const qint64 written = _file->write(data, size);
+        if (written != size && system_error == 0)
+            system_error = errno;
+        return written;
+    }
+
+private:
+    QFileDevice* _file;
+};
+
 } // namespace
 
 QString read_whole_file(const QString& path, QByteArray* contents) {
@@ -44,20 +73,30 @@ QString read_whole_file(const QString& path, QByteArray* contents) {
 }
 
 QString write_atomically(const QString& path, std::initializer_list<QByteArrayView> parts) {
+    return write_atomically(path, [parts](QIODevice* device) -> QString {
+        for (const QByteArrayView part : parts) {
+            if (device->write(part.data(), part.size()) != part.size())
+                return device->errorString();
+        }
+        return {};
+    });
+}
+
+QString write_atomically(const QString& path, const std::function<QString(QIODevice*)>& write) {
     if (QFileInfo(path).isDir())
         return failure(QStringLiteral("Cannot write"), path, QStringLiteral("Is a directory"));
     QSaveFile file(path);
     // Unbuffered, so that a failing write reports the system's reason (a full disk, say).
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return failure(QStringLiteral("Cannot write"), path, file.errorString());
-    for (const QByteArrayView part : parts) {
-        errno = 0;
-        if (file.write(part.data(), part.size()) != part.size()) {
-            // Qt's own text for a failed write can be "Unknown error"; the system's is clearer.
-            const QString reason = errno != 0 ? qt_error_string(errno) : file.errorString();
-            file.cancelWriting();
-            return failure(QStringLiteral("Cannot write"), path, reason);
-        }
+    FailureKeepingDevice device(&file);
+    QString reason = write(&device);
+    // Qt's own text for a failed write can be "Unknown error"; the system's is clearer.
+    if (device.system_error != 0)
+        reason = qt_error_string(device.system_error);
+    if (!reason.isEmpty()) {
+        file.cancelWriting();
+        return failure(QStringLiteral("Cannot write"), path, reason);
     }
     if (!file.commit())
         return failure(QStringLiteral("Cannot write"), path, file.errorString());

@@ -13,10 +13,19 @@ const QString NO_IMAGE_LIB =
     QStringLiteral("Image support is missing: Qt's image plug-ins could not be loaded. Install them "
                    "(on Debian or Ubuntu: sudo apt install qt6-image-formats-plugins) and start the program again.");
 
+// The steg image is written as RGB32, which wants every alpha byte at 0xff; the colours stay as stored.
+void drop_alpha(QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        auto* pixel = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (QRgb* const end = pixel + image.width(); pixel < end; ++pixel)
+            *pixel |= 0xff000000u;
+    }
+}
+
 } // namespace
 
 RgbPixels StegoEngine::_get_pixels(QImage& rgb_image) {
-    Q_ASSERT(rgb_image.format() == QImage::Format_RGB888);
+    Q_ASSERT(rgb_image.format() == QImage::Format_RGB32 || rgb_image.format() == QImage::Format_ARGB32);
     return {rgb_image.bits(), rgb_image.bytesPerLine(), rgb_image.width(), rgb_image.height()};
 }
 
@@ -28,6 +37,8 @@ StegoResult StegoEngine::encode_image(const QString& carrier_path, const QString
         QImage image;
         if (QString error = load_rgb_image(carrier_path, &image); !error.isEmpty())
             return {false, error};
+        if (image.format() == QImage::Format_ARGB32)
+            drop_alpha(image);
         const RgbPixels pixels = _get_pixels(image);
         QByteArray frame;
         if (QString error = frame_message(message, &frame); !error.isEmpty())
@@ -42,14 +53,17 @@ StegoResult StegoEngine::encode_image(const QString& carrier_path, const QString
         if (QString error = resolve_image_output(output_path, &output); !error.isEmpty())
             return {false, error};
 
-        // Bit k goes to channel byte k of the raster: red, green, blue of pixel k div 3.
+        // Bit k goes to bit 0 of pixel k div 3, channel k mod 3: red, green, blue.
         qint64 k = 0;
         qint64 next_report = 0;
         for (qsizetype y = 0; y < pixels.height; ++y) {
-            uchar* channel = pixels.row(y);
-            uchar* const row_end = channel + 3 * pixels.width;
-            for (; k < needed && channel < row_end; ++channel, ++k)
-                *channel = static_cast<uchar>((*channel & ~1u) | frame_bit(frame, k));
+            QRgb* pixel = pixels.row(y);
+            for (QRgb* const row_end = pixel + pixels.width; k < needed && pixel < row_end; ++pixel) {
+                QRgb value = *pixel;
+                for (int shift = 16; shift >= 0 && k < needed; shift -= 8, ++k)
+                    value = (value & ~(1u << shift)) | (frame_bit(frame, k) << shift);
+                *pixel = value;
+            }
             const qint64 pixels_done = (y + 1) * qint64(pixels.width);
             for (; progress_cb && next_report < pixels_done; next_report += 5000)
                 progress_cb(static_cast<int>(90 * next_report / count));
@@ -57,7 +71,7 @@ StegoResult StegoEngine::encode_image(const QString& carrier_path, const QString
 
         // A bare view of the pixels, so no metadata, colour profile or alpha of the carrier is written.
         const QImage steg(pixels.data, int(pixels.width), int(pixels.height), pixels.bytes_per_line,
-                          QImage::Format_RGB888);
+                          QImage::Format_RGB32);
         if (QString error = save_steg_image(steg, output); !error.isEmpty())
             return {false, error};
         if (progress_cb)
@@ -75,21 +89,21 @@ StegoResult StegoEngine::decode_image(const QString& steg_path, const ProgressCa
             return {false, error};
         const RgbPixels pixels = _get_pixels(image);
         DelimiterScanner scanner(3 * pixels.count());
-        const uchar* pixel = pixels.row(0);
+        const QRgb* row = pixels.row(0);
         qsizetype x = 0;
         qsizetype y = 0;
-        const auto push_pixel = [&] {
-            scanner.push_bit(pixel[0] & 1u);
-            scanner.push_bit(pixel[1] & 1u);
-            scanner.push_bit(pixel[2] & 1u);
-            pixel += 3;
-            if (++x == pixels.width) {
-                x = 0;
-                pixel = pixels.row(++y);
-            }
+        const auto push_pixels = [&](qint64 first, qint64 last) {
+            scanner.push_units(last - first + 1, 3, [&] {
+                const QRgb value = row[x];
+                if (++x == pixels.width) {
+                    x = 0;
+                    row = pixels.row(++y);
+                }
+                return ((value >> 14) & 4u) | ((value >> 7) & 2u) | (value & 1u);
+            });
         };
         QString found;
-        if (!find_hidden_message(pixels.count(), scanner, progress_cb, push_pixel, &found))
+        if (!find_hidden_message(pixels.count(), scanner, progress_cb, push_pixels, &found))
             return {false, QStringLiteral("No hidden message found in image.")};
         if (progress_cb)
             progress_cb(100);

@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QIODevice>
 #include <QImageWriter>
 #include <QSet>
 
@@ -21,6 +22,10 @@ const QSet<QString> CANNOT_KEEP_BITS = {
 QString cannot_write(const QString& path, const QString& reason) {
     return QStringLiteral("Cannot write ") + QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason;
 }
+
+// Qt's PNG writer turns quality into its compression effort; this setting writes a file
+// about as small as the default's in a fraction of the time.
+constexpr int PNG_QUALITY = 50;
 
 } // namespace
 
@@ -45,15 +50,20 @@ QString resolve_image_output(const QString& requested_path, ImageOutput* output)
 }
 
 QString save_steg_image(const QImage& image, const ImageOutput& output) {
-    QByteArray encoded;
-    QBuffer buffer(&encoded);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, output.format);
-    // Qt writes WebP lossy unless asked for full quality, which would wipe out the hidden bits.
-    if (output.format == "webp")
-        writer.setQuality(100);
-    if (!writer.write(image))
-        return cannot_write(output.path, writer.errorString());
-    buffer.close();
-    return write_atomically(output.path, {encoded});
+    // Qt's PNG and BMP writers take 32-bit pixels row by row; other writers may need their own
+    // form, and 8-bit RGB is the one that keeps every colour value and no alpha.
+    const QImage written =
+        output.format == "png" || output.format == "bmp" ? image : image.convertToFormat(QImage::Format_RGB888);
+    // Encoded straight into the temporary file, so the whole encoded picture is never held in memory.
+    return write_atomically(output.path, [&](QIODevice* device) -> QString {
+        QImageWriter writer(device, output.format);
+        if (output.format == "png")
+            writer.setQuality(PNG_QUALITY);
+        // Qt writes WebP lossy unless asked for full quality, which would wipe out the hidden bits.
+        if (output.format == "webp")
+            writer.setQuality(100);
+        if (!writer.write(written))
+            return writer.errorString();
+        return {};
+    });
 }

@@ -34,8 +34,13 @@ QString load_rgb_image(const QString& path, QImage* image) {
     QImage decoded = reader.read();
     if (decoded.isNull())
         return QStringLiteral("Cannot read image ") + shown + QStringLiteral(": ") + reader.errorString();
-    // Qt converts formats with alpha to RGB888 by dropping the alpha byte; the colours stay as stored.
-    *image = std::move(decoded).convertToFormat(QImage::Format_RGB888);
+    if (decoded.format() == QImage::Format_RGB32 || decoded.format() == QImage::Format_ARGB32) {
+        *image = std::move(decoded);
+        return {};
+    }
+    // Other forms go through 8-bit RGB: Qt drops alpha on the way there without blending,
+    // and from 16-bit or premultiplied pixels it keeps more precision than the 32-bit forms.
+    *image = std::move(decoded).convertToFormat(QImage::Format_RGB888).convertToFormat(QImage::Format_RGB32);
     if (image->isNull())
         return QStringLiteral("Not enough memory for this image.");
     return {};

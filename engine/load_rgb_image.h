@@ -6,7 +6,9 @@
 // Pictures with more pixels than this are refused before any pixel is decoded.
 constexpr qint64 MAX_IMAGE_PIXELS = 250'000'000;
 
-// Reads the picture at path, its format decided by content and not by name, and converts
-// its first frame to 8-bit RGB; an alpha channel is dropped as it stands, without blending.
+// Reads the picture at path, its format decided by content and not by name, and gives its
+// first frame as RGB32 or ARGB32 (8 bits a channel, colours as stored); callers leave the
+// alpha byte out, which drops it without blending. The 32-bit forms Qt's readers produce
+// for photos are kept as read, so a large picture is neither copied nor converted.
 // Returns an empty text on success, otherwise the reason.
 QString load_rgb_image(const QString& path, QImage* image);

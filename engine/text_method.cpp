@@ -1,5 +1,7 @@
+#include "delimiter_scanner.h"
 #include "file_io.h"
 #include "guarded.h"
+#include "message_frame.h"
 #include "stego_engine.h"
 #include "utf8.h"
 
@@ -13,8 +15,9 @@ constexpr char ZWJ_UTF8[] = "\xE2\x80\x8D";
 constexpr char ZWNJ_UTF8[] = "\xE2\x80\x8C";
 
 // Valid UTF-8 with CR LF and lone CR turned into LF.
-QByteArray read_text(const QByteArray& raw) {
-    QByteArray text = sanitize_utf8(raw);
+QByteArray read_text(QByteArray raw) {
+    // Valid text, the usual case, is kept as read rather than copied.
+    QByteArray text = is_valid_utf8(raw) ? std::move(raw) : sanitize_utf8(raw);
     if (!text.contains('\r'))
         return text;
     char* out = text.data();
@@ -70,20 +73,18 @@ StegoResult StegoEngine::_encode_text_with(const QString& carrier_path, const QS
         QByteArray raw;
         if (QString error = read_whole_file(carrier_path, &raw); !error.isEmpty())
             return {false, error};
-        QByteArray message_bytes;
-        if (QString error = encode_message_utf8(message, &message_bytes); !error.isEmpty())
+        QByteArray frame;
+        if (QString error = frame_message(message, &frame); !error.isEmpty())
             return {false, error};
-        QByteArray text = read_text(raw);
-        raw.clear();
+        QByteArray text = read_text(std::move(raw));
         if (is_blank(text))
             text = FILLER;
 
-        const std::vector<std::uint8_t> bits = _text_to_bits(message + DELIMITER);
-        QByteArray run(static_cast<qsizetype>(bits.size()) * 3, Qt::Uninitialized);
+        QByteArray run(frame.size() * 8 * 3, Qt::Uninitialized);
         char* out = run.data();
-        for (const std::uint8_t bit : bits) {
-            std::memcpy(out, bit ? ZWJ_UTF8 : ZWNJ_UTF8, 3);
-            out += 3;
+        for (const char byte : std::as_const(frame)) {
+            for (int shift = 7; shift >= 0; --shift, out += 3)
+                std::memcpy(out, (static_cast<unsigned char>(byte) >> shift) & 1u ? ZWJ_UTF8 : ZWNJ_UTF8, 3);
         }
 
         // The run follows the first character, unless that character is itself a hidden
@@ -111,25 +112,22 @@ StegoResult StegoEngine::decode_text(const QString& steg_path, const ProgressCal
             return {false, error};
         // E2 80 8D and E2 80 8C always decode as the two hidden characters, whatever
         // malformed bytes stand around them, so the raw bytes can be searched directly.
-        std::vector<std::uint8_t> bits;
+        DelimiterScanner scanner;
         const char* p = raw.constData();
         const char* end = p + raw.size();
         while ((p = static_cast<const char*>(std::memchr(p, '\xE2', end - p))) != nullptr) {
-            if (end - p >= 3 && p[1] == '\x80' && (p[2] == '\x8D' || p[2] == '\x8C')) {
-                bits.push_back(p[2] == '\x8D' ? 1 : 0);
-                p += 3;
-            } else {
+            const char* const start = p;
+            // The hidden characters stand in one run, so they are read in a tight loop.
+            for (; end - p >= 3 && p[0] == '\xE2' && p[1] == '\x80' && (p[2] == '\x8D' || p[2] == '\x8C'); p += 3)
+                scanner.push_bit(p[2] == '\x8D' ? 1 : 0);
+            if (p == start)
                 ++p;
-            }
         }
-        if (bits.empty())
-            return {false, NOT_FOUND};
-        const QString text = _bits_to_text(bits);
-        const qsizetype marker = text.indexOf(DELIMITER);
-        if (marker < 0)
+        QString message;
+        if (!scanner.check(&message))
             return {false, NOT_FOUND};
         if (progress_cb)
             progress_cb(100);
-        return {true, text.left(marker)};
+        return {true, message};
     });
 }

@@ -1,5 +1,7 @@
 #include "test_files.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +17,19 @@ constexpr rlim_t FILE_SIZE_LIMIT = 16 * 1024;
 QByteArray carrier_bytes(const QString& name) {
     if (name.endsWith(u".txt"))
         return QByteArray(64 * 1024, 'a');
+    if (name.endsWith(u".png")) {
+        // Noise, so that the steg picture cannot compress below the limit either.
+        QImage image(160, 120, QImage::Format_RGB32);
+        quint32 state = 12345;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, (state = state * 1664525u + 1013904223u) >> 8);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "png");
+        return bytes;
+    }
     return QByteArray(64 * 1024, '\x5A');
 }
 
@@ -55,7 +70,7 @@ private slots:
 void TestFailingDisk::failures_keep_every_file_data() {
     QTest::addColumn<QString>("carrier");
     QTest::addColumn<QString>("fault");
-    const char* carriers[] = {"notes.txt", "data.bin"};
+    const char* carriers[] = {"notes.txt", "data.bin", "photo.png"};
     const char* faults[] = {"unwritable folder", "output is a folder", "disk full", "disk full over carrier",
                             "carrier removed"};
     for (const char* carrier : carriers)
