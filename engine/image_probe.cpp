@@ -63,7 +63,10 @@ int tiff_channels(QFile& file) {
         else if (tag == 277)
             samples = static_cast<int>(value);
     }
-    return palette ? 1 : samples;
+    if (palette)
+        return 1;
+    // Anything outside grey to CMYK is left to Qt's own reading of the format.
+    return samples >= 1 && samples <= 4 ? samples : 0;
 }
 
 int channels_of(QImage::Format format) {
@@ -93,7 +96,8 @@ QString read_image_header(const QString& path, ImageHeader* header) {
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(false);
     const QSize size = reader.size();
-    if (!size.isValid())
+    // Some readers accept a header that declares no pixels at all (WBMP of width 0, say).
+    if (size.isEmpty())
         return QStringLiteral("Cannot read image ") + shown + QStringLiteral(": ") + reader.errorString();
     const QByteArray format = reader.format();
     int channels = 0;
