@@ -5,6 +5,7 @@
 #include <QImageReader>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -28,14 +29,18 @@ int png_channels(const QByteArray& head) {
     }
 }
 
-// Qt reports grey with alpha as ARGB32, so SamplesPerPixel is read from the first directory.
-int tiff_channels(QFile& file) {
+struct TiffLayout {
+    qint64 samples = 1; // the largest SamplesPerPixel the first directory declares
+    bool palette = false;
+};
+
+bool read_tiff_layout(QFile& file, TiffLayout* layout) {
     char head[8];
     if (!file.seek(0) || file.read(head, 8) != 8)
-        return 0;
+        return false;
     const bool little = std::memcmp(head, "II*", 4) == 0;
     if (!little && std::memcmp(head, "MM\0*", 4) != 0)
-        return 0; // BigTIFF and the like
+        return false; // BigTIFF and the like
     const auto u16 = [little](const char* p) {
         return little ? qFromLittleEndian<quint16>(p) : qFromBigEndian<quint16>(p);
     };
@@ -45,13 +50,11 @@ int tiff_channels(QFile& file) {
     const qint64 directory = u32(head + 4);
     char count_bytes[2];
     if (!file.seek(directory) || file.read(count_bytes, 2) != 2)
-        return 0;
+        return false;
     const qint64 entries = u16(count_bytes);
     const QByteArray table = file.read(entries * 12);
     if (table.size() != entries * 12)
-        return 0;
-    int samples = 1;
-    bool palette = false;
+        return false;
     for (qint64 i = 0; i < entries; ++i) {
         const char* entry = table.constData() + i * 12;
         const quint16 tag = u16(entry);
@@ -59,14 +62,22 @@ int tiff_channels(QFile& file) {
         // A SHORT value sits in the first two bytes of the value field, a LONG in all four.
         const quint32 value = type == 3 ? u16(entry + 8) : u32(entry + 8);
         if (tag == 262)
-            palette = value == 3;
+            layout->palette = value == 3;
         else if (tag == 277)
-            samples = static_cast<int>(value);
+            layout->samples = std::max<qint64>(layout->samples, value);
     }
-    if (palette)
+    return true;
+}
+
+// Qt reports grey with alpha as ARGB32, so SamplesPerPixel is read from the first directory.
+int tiff_channels(QFile& file) {
+    TiffLayout layout;
+    if (!read_tiff_layout(file, &layout))
+        return 0;
+    if (layout.palette)
         return 1;
     // Anything outside grey to CMYK is left to Qt's own reading of the format.
-    return samples >= 1 && samples <= 4 ? samples : 0;
+    return layout.samples >= 1 && layout.samples <= 4 ? static_cast<int>(layout.samples) : 0;
 }
 
 int channels_of(QImage::Format format) {
@@ -86,6 +97,14 @@ int channels_of(QImage::Format format) {
 }
 
 } // namespace
+
+qint64 tiff_samples_per_pixel(const QString& path) {
+    QFile file(path);
+    TiffLayout layout;
+    if (!file.open(QIODevice::ReadOnly) || !read_tiff_layout(file, &layout))
+        return 1;
+    return std::max<qint64>(layout.samples, 1);
+}
 
 QString read_image_header(const QString& path, ImageHeader* header) {
     const QString shown = QDir::toNativeSeparators(path);

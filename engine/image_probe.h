@@ -14,3 +14,7 @@ struct ImageHeader {
 // header, GIF always stores a palette and WebP always colour. Returns an empty text on
 // success, otherwise the reason.
 QString read_image_header(const QString& path, ImageHeader* header);
+
+// The most samples per pixel that the first directory of the TIFF file at path declares; 1 when
+// it declares none or cannot be read. The TIFF decoder sizes its buffers by it.
+qint64 tiff_samples_per_pixel(const QString& path);

@@ -1,6 +1,7 @@
 #include "load_rgb_image.h"
 
 #include "group_thousands.h"
+#include "image_probe.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +32,8 @@ QString load_rgb_image(const QString& path, QImage* image) {
     if (size.isValid() && qint64(size.width()) * size.height() > MAX_IMAGE_PIXELS)
         return QStringLiteral("Image too large: %1 × %2 pixels is above the limit of %3 pixels.")
             .arg(group_thousands(size.width()), group_thousands(size.height()), group_thousands(MAX_IMAGE_PIXELS));
-    if (size.isValid() && qint64(size.width()) * size.height() > file.size() * MAX_PIXELS_PER_FILE_BYTE)
+    const qint64 samples = reader.format() == "tiff" ? tiff_samples_per_pixel(path) : 1;
+    if (size.isValid() && qint64(size.width()) * size.height() * samples > file.size() * MAX_PIXELS_PER_FILE_BYTE)
         return QStringLiteral("Cannot read image %1: its header declares %2 × %3 pixels, more than its %4 bytes can "
                               "hold.")
             .arg(shown, group_thousands(size.width()), group_thousands(size.height()), group_thousands(file.size()));
