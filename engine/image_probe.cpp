@@ -98,12 +98,23 @@ int channels_of(QImage::Format format) {
 
 } // namespace
 
-qint64 tiff_samples_per_pixel(const QString& path) {
+qint64 decoded_pixel_units(const QString& path, const QByteArray& format, QSize size) {
+    qint64 units = qint64(size.width()) * size.height();
     QFile file(path);
-    TiffLayout layout;
-    if (!file.open(QIODevice::ReadOnly) || !read_tiff_layout(file, &layout))
-        return 1;
-    return std::max<qint64>(layout.samples, 1);
+    if (!file.open(QIODevice::ReadOnly))
+        return units;
+    if (format == "tiff") {
+        TiffLayout layout;
+        if (read_tiff_layout(file, &layout))
+            units *= std::max<qint64>(layout.samples, 1);
+    } else if (format == "gif") {
+        // Frames are drawn onto the logical screen, which the decoder allocates whole.
+        const QByteArray head = file.read(10);
+        if (head.size() == 10)
+            units = std::max<qint64>(units, qint64(qFromLittleEndian<quint16>(head.constData() + 6)) *
+                                                qFromLittleEndian<quint16>(head.constData() + 8));
+    }
+    return units;
 }
 
 QString read_image_header(const QString& path, ImageHeader* header) {

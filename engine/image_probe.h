@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QSize>
 #include <QString>
 
 // What a picture's header says, read without decoding any pixel.
@@ -15,6 +17,7 @@ struct ImageHeader {
 // success, otherwise the reason.
 QString read_image_header(const QString& path, ImageHeader* header);
 
-// The most samples per pixel that the first directory of the TIFF file at path declares; 1 when
-// it declares none or cannot be read. The TIFF decoder sizes its buffers by it.
-qint64 tiff_samples_per_pixel(const QString& path);
+// How many pixel values a decoder sets up for the picture at path of the given format and
+// size: more than width × height for a TIFF of several samples per pixel or a GIF whose
+// logical screen exceeds its frame.
+qint64 decoded_pixel_units(const QString& path, const QByteArray& format, QSize size);

@@ -32,11 +32,11 @@ QString load_rgb_image(const QString& path, QImage* image) {
     if (size.isValid() && qint64(size.width()) * size.height() > MAX_IMAGE_PIXELS)
         return QStringLiteral("Image too large: %1 × %2 pixels is above the limit of %3 pixels.")
             .arg(group_thousands(size.width()), group_thousands(size.height()), group_thousands(MAX_IMAGE_PIXELS));
-    const qint64 samples = reader.format() == "tiff" ? tiff_samples_per_pixel(path) : 1;
-    if (size.isValid() && qint64(size.width()) * size.height() * samples > file.size() * MAX_PIXELS_PER_FILE_BYTE)
-        return QStringLiteral("Cannot read image %1: its header declares %2 × %3 pixels, more than its %4 bytes can "
+    const qint64 units = size.isValid() ? decoded_pixel_units(path, reader.format(), size) : 0;
+    if (units > file.size() * MAX_PIXELS_PER_FILE_BYTE)
+        return QStringLiteral("Cannot read image %1: its header declares %2 pixel values, more than its %3 bytes can "
                               "hold.")
-            .arg(shown, group_thousands(size.width()), group_thousands(size.height()), group_thousands(file.size()));
+            .arg(shown, group_thousands(units), group_thousands(file.size()));
     QImage decoded = reader.read();
     if (decoded.isNull())
         return QStringLiteral("Cannot read image ") + shown + QStringLiteral(": ") + reader.errorString();

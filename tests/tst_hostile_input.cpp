@@ -105,7 +105,13 @@ void TestHostileInput::clear_result_data() {
         << "huge.png" << huge_png << "capacity" << true << "~3,750,000,000 bytes (image LSB)";
     QTest::newRow("BMP declaring 100 million pixels in 57 bytes")
         << "empty_pixels.bmp" << bmp_without_pixels(50'000'000, 2) << "decode" << false
-        << "50,000,000 × 2 pixels, more than its 57 bytes can hold";
+        << "100,000,000 pixel values, more than its 57 bytes can hold";
+    // The decoder allocates the whole logical screen, however small the frame on it.
+    const QByteArray screen_gif = QByteArray("GIF89a") + le16(10240) + le16(2103) +
+                                  QByteArray::fromHex("800000ffffff000000") +
+                                  QByteArray::fromHex("2c000000000100010000020244") + QByteArray::fromHex("01003b");
+    QTest::newRow("GIF of a 1 × 1 frame on a 10240 × 2103 screen")
+        << "screen.gif" << screen_gif << "decode" << false << "21,534,720 pixel values, more than its";
 
     QByteArray four_gib = wav_head(0xFFFFFFFF) + "data" + le32(0xFFFFFFFF);
     four_gib += QByteArray(100 - four_gib.size(), '\x80');
