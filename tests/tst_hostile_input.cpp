@@ -106,6 +106,9 @@ void TestHostileInput::clear_result_data() {
     QTest::newRow("BMP declaring 100 million pixels in 57 bytes")
         << "empty_pixels.bmp" << bmp_without_pixels(50'000'000, 2) << "decode" << false
         << "100,000,000 pixel values, more than its 57 bytes can hold";
+    QTest::newRow("BMP stored top down, declaring 100 million pixels in 57 bytes")
+        << "top_down.bmp" << bmp_without_pixels(50'000'000, quint32(-2)) << "decode" << false
+        << "100,000,000 pixel values, more than its 57 bytes can hold";
     // The decoder allocates the whole logical screen, however small the frame on it.
     const QByteArray screen_gif = QByteArray("GIF89a") + le16(10240) + le16(2103) +
                                   QByteArray::fromHex("800000ffffff000000") +
