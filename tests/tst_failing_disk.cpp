@@ -38,9 +38,9 @@ QByteArray carrier_bytes(const QString& name) {
         return png;
     }
     if (name.endsWith(u".wav")) {
-        fixtures::WavSpec spec;
-        spec.samples = QByteArray(64 * 1024, '\x5A');
-        return fixtures::make_wav(spec);
+        fixtures::WavSpec wav;
+        wav.samples = QByteArray(64 * 1024, '\x5A');
+        return fixtures::make_wav(wav);
     }
     return QByteArray(64 * 1024, '\x5A');
 }
