@@ -96,6 +96,32 @@ int channels_of(QImage::Format format) {
     }
 }
 
+// Enough of a GIF to reach its first image descriptor past any usual extensions.
+constexpr qint64 GIF_HEAD_LIMIT = 64 * 1024;
+
+// Frames are drawn onto the logical screen, which the decoder allocates whole; where the
+// screen declares a side of zero the decoder takes it from the first frame's far edge.
+qint64 gif_screen_pixels(const QByteArray& head) {
+    if (head.size() < 13)
+        return 0;
+    const auto u16 = [&head](qsizetype at) { return qint64(qFromLittleEndian<quint16>(head.constData() + at)); };
+    qint64 width = u16(6);
+    qint64 height = u16(8);
+    const auto flags = static_cast<unsigned char>(head[10]);
+    qsizetype at = 13 + ((flags & 0x80) ? 3 * (qsizetype(2) << (flags & 7)) : 0);
+    while (at < head.size() && head[at] == '\x21') {
+        at += 2; // introducer and label, then sub-blocks up to an empty one
+        while (at < head.size() && head[at] != 0)
+            at += 1 + static_cast<unsigned char>(head[at]);
+        ++at;
+    }
+    if (at + 9 <= head.size() && head[at] == '\x2C') {
+        width = std::max(width, u16(at + 1) + u16(at + 5));
+        height = std::max(height, u16(at + 3) + u16(at + 7));
+    }
+    return width * height;
+}
+
 } // namespace
 
 qint64 decoded_pixel_units(const QString& path, const QByteArray& format, QSize size) {
@@ -108,11 +134,7 @@ qint64 decoded_pixel_units(const QString& path, const QByteArray& format, QSize 
         if (read_tiff_layout(file, &layout))
             units *= std::max<qint64>(layout.samples, 1);
     } else if (format == "gif") {
-        // Frames are drawn onto the logical screen, which the decoder allocates whole.
-        const QByteArray head = file.read(10);
-        if (head.size() == 10)
-            units = std::max<qint64>(units, qint64(qFromLittleEndian<quint16>(head.constData() + 6)) *
-                                                qFromLittleEndian<quint16>(head.constData() + 8));
+        units = std::max(units, gif_screen_pixels(file.read(GIF_HEAD_LIMIT)));
     }
     return units;
 }
