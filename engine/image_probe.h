@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QSize>
 #include <QString>
 
 // What a picture's header says, read without decoding any pixel.
@@ -14,3 +16,8 @@ struct ImageHeader {
 // header, GIF always stores a palette and WebP always colour. Returns an empty text on
 // success, otherwise the reason.
 QString read_image_header(const QString& path, ImageHeader* header);
+
+// How many pixel values a decoder sets up for the picture at path of the given format and
+// size: more than width × height for a TIFF of several samples per pixel or a GIF whose
+// logical screen exceeds its frame.
+qint64 decoded_pixel_units(const QString& path, const QByteArray& format, QSize size);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for the given seconds (default 30).
-# Findings land in build-fuzz/findings/; each one belongs in tests/fuzz_regressions/ once fixed.
+# Findings land in build-fuzz/findings/; each one belongs in tests/fuzz_regressions/ once fixed, named
+# after the reader that takes it (probe_*, wav_*, or decode_* with the extension that picks the method).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}

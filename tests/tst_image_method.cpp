@@ -52,6 +52,12 @@ bool save(const QImage& image, const QString& path, const QByteArray& format, in
 }
 
 QImage carrier_image(const QString& kind) {
+    if (kind == u"flat") {
+        // One colour: lossless WebP packs it into a few hundred bytes, far tighter than PNG could.
+        QImage flat(2000, 2000, QImage::Format_RGB32);
+        flat.fill(QColor(0x33, 0x66, 0x99));
+        return flat;
+    }
     const QImage rgb = fixtures::make_rgb(40, 20);
     if (kind == u"rgba") {
         QImage rgba = rgb.convertToFormat(QImage::Format_ARGB32);
@@ -103,7 +109,7 @@ void TestImageMethod::round_trip_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QByteArray>("format");
     for (const char* format : {"png", "bmp", "tiff", "webp"})
-        for (const char* kind : {"rgb", "rgba", "grey", "palette"})
+        for (const char* kind : {"rgb", "rgba", "grey", "palette", "flat"})
             QTest::addRow("%s %s", kind, format) << QString::fromLatin1(kind) << QByteArray(format);
 }
 
@@ -113,7 +119,8 @@ void TestImageMethod::round_trip() {
     QFETCH(QByteArray, format);
     const QString suffix = u'.' + QString::fromLatin1(format);
     const QString carrier = path(kind + QStringLiteral("_carrier") + suffix);
-    QVERIFY(save(carrier_image(kind), carrier, format));
+    // Quality 100 makes a WebP carrier lossless, as tight as it gets.
+    QVERIFY(save(carrier_image(kind), carrier, format, kind == u"flat" ? 100 : -1));
     const QString out = path(kind + QStringLiteral("_steg") + suffix);
 
     const StegoResult encoded = StegoEngine::encode(carrier, MESSAGE, out);

@@ -1,0 +1,66 @@
+#include "has_image_lib.h"
+#include "image_probe.h"
+#include "stego_engine.h"
+#include "wav_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+// Inputs that once broke a fuzzer. The file name's first word says which reader took
+// the input: "probe" the image header probe, "wav" the WAV header reader, "decode" the
+// extraction chosen by the file's extension.
+class TestFuzzRegressions final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void input_gets_a_clean_result_data();
+    void input_gets_a_clean_result();
+};
+
+void TestFuzzRegressions::initTestCase() {
+    HAS_IMAGE_LIB = probe_image_lib();
+    QVERIFY(HAS_IMAGE_LIB);
+}
+
+void TestFuzzRegressions::input_gets_a_clean_result_data() {
+    QTest::addColumn<QString>("path");
+    const QString folder = QFINDTESTDATA("fuzz_regressions");
+    QVERIFY(!folder.isEmpty());
+    const QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
+    QVERIFY(!names.isEmpty());
+    for (const QString& name : names)
+        QTest::newRow(qPrintable(name)) << folder + u'/' + name;
+}
+
+void TestFuzzRegressions::input_gets_a_clean_result() {
+    QFETCH(QString, path);
+    const QString reader = QFileInfo(path).fileName().section(u'_', 0, 0);
+    if (reader == u"probe") {
+        ImageHeader header;
+        const QString error = read_image_header(path, &header);
+        if (error.isEmpty()) {
+            QVERIFY(header.width > 0 && header.height > 0);
+            QVERIFY(header.channels >= 1 && header.channels <= 4);
+        }
+        const QString capacity = StegoEngine::capacity_info(path);
+        QVERIFY2(capacity == u"Unknown" || capacity.endsWith(u" bytes (image LSB)"), qPrintable(capacity));
+        QCOMPARE(capacity == u"Unknown", !error.isEmpty());
+    } else if (reader == u"wav") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        WavHeader header;
+        if (read_wav_header(&file, &header).isEmpty())
+            QVERIFY(header.data_offset + header.sample_bytes() <= file.size());
+    } else {
+        QCOMPARE(reader, QStringLiteral("decode"));
+        int last = -1;
+        const StegoResult result = StegoEngine::decode(path, [&last](int percent) { last = percent; });
+        QCOMPARE(result.ok, last == 100);
+        QVERIFY(result.ok || !result.text.isEmpty());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestFuzzRegressions)
+#include "tst_fuzz_regressions.moc"

@@ -1,0 +1,198 @@
+#include "has_image_lib.h"
+#include "media_fixtures.h"
+#include "stego_engine.h"
+#include "test_files.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/resource.h>
+
+// Address-space limits do not work under AddressSanitizer, which reserves terabytes up front.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUENVALE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUENVALE_ASAN 1
+#endif
+#endif
+
+using fixtures::be32;
+using fixtures::le16;
+using fixtures::le32;
+
+namespace {
+
+// What the companion may map beyond the file's own size: its libraries, Qt and the image plug-ins.
+constexpr rlim_t ADDRESS_SPACE_BASE = 192 * 1024 * 1024;
+constexpr rlim_t ADDRESS_SPACE_PER_FILE_BYTE = 3;
+
+QByteArray wav_head(quint32 riff_size) {
+    return "RIFF" + le32(riff_size) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(8000) + le32(8000) + le16(1) +
+           le16(8);
+}
+
+// A 24-bit BMP whose header declares width × height pixels and whose pixel data is missing.
+QByteArray bmp_without_pixels(quint32 width, quint32 height) {
+    return "BM" + le32(0) + le32(0) + le32(54) + le32(40) + le32(width) + le32(height) + le16(1) + le16(24) + le32(0) +
+           le32(0) + le32(2835) + le32(2835) + le32(0) + le32(0) + QByteArray(3, '\x0A');
+}
+
+struct Outcome {
+    bool ok = false;
+    QString text;
+};
+
+Outcome run_engine(const QString& operation, const QString& file, const QString& output) {
+    if (operation == u"capacity")
+        return {true, StegoEngine::capacity_info(file)};
+    const StegoResult result = operation == u"decode" ? StegoEngine::decode(file)
+                                                      : StegoEngine::encode(file, QStringLiteral("hidden"), output);
+    return {result.ok, result.text};
+}
+
+#ifndef QUENVALE_ASAN
+// The companion in a child whose address space is capped at a small multiple of the file's size.
+Outcome run_companion(const QString& operation, const QString& file, const QString& output) {
+    QStringList args{operation, file};
+    if (operation == u"encode")
+        args << output << QStringLiteral("-m") << QStringLiteral("hidden");
+    const rlim_t cap = ADDRESS_SPACE_BASE + ADDRESS_SPACE_PER_FILE_BYTE * rlim_t(QFileInfo(file).size());
+    QProcess process;
+    process.setChildProcessModifier([cap] {
+        const rlimit limit{cap, cap};
+        setrlimit(RLIMIT_AS, &limit);
+    });
+    process.start(QStringLiteral(QUENVALE_CLI_PATH), args);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return {false, QStringLiteral("companion did not finish")};
+    const QByteArray out = process.readAllStandardOutput() + process.readAllStandardError();
+    return {process.exitCode() == 0, QString::fromUtf8(out).trimmed()};
+}
+#endif
+
+} // namespace
+
+class TestHostileInput final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void clear_result_data();
+    void clear_result();
+};
+
+void TestHostileInput::initTestCase() {
+    HAS_IMAGE_LIB = probe_image_lib();
+    QVERIFY(HAS_IMAGE_LIB);
+}
+
+void TestHostileInput::clear_result_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("ok");
+    // The result text holds this; for a successful encoding, the text is the output path.
+    QTest::addColumn<QString>("expected");
+
+    const QByteArray huge_png = fixtures::make_png(100000, 100000, 2, {});
+    for (const char* operation : {"decode", "encode"})
+        QTest::addRow("PNG of 100000 × 100000, %s", operation)
+            << "huge.png" << huge_png << operation << false << "Image too large: 100,000 × 100,000 pixels";
+    QTest::newRow("PNG of 100000 × 100000, capacity")
+        << "huge.png" << huge_png << "capacity" << true << "~3,750,000,000 bytes (image LSB)";
+    QTest::newRow("BMP declaring 100 million pixels in 57 bytes")
+        << "empty_pixels.bmp" << bmp_without_pixels(50'000'000, 2) << "decode" << false
+        << "100,000,000 pixel values, more than its 57 bytes can hold";
+    QTest::newRow("BMP stored top down, declaring 100 million pixels in 57 bytes")
+        << "top_down.bmp" << bmp_without_pixels(50'000'000, quint32(-2)) << "decode" << false
+        << "100,000,000 pixel values, more than its 57 bytes can hold";
+    // The decoder allocates the whole logical screen, however small the frame on it.
+    const QByteArray screen_gif = QByteArray("GIF89a") + le16(10240) + le16(2103) +
+                                  QByteArray::fromHex("800000ffffff000000") +
+                                  QByteArray::fromHex("2c000000000100010000020244") + QByteArray::fromHex("01003b");
+    QTest::newRow("GIF of a 1 × 1 frame on a 10240 × 2103 screen")
+        << "screen.gif" << screen_gif << "decode" << false << "21,534,720 pixel values, more than its";
+
+    QByteArray four_gib = wav_head(0xFFFFFFFF) + "data" + le32(0xFFFFFFFF);
+    four_gib += QByteArray(100 - four_gib.size(), '\x80');
+    const QString data_cut_short = QStringLiteral("its \"data\" chunk declares 4294967295 bytes but only 56 follow");
+    for (const char* operation : {"decode", "encode"})
+        QTest::addRow("WAV data chunk of 4 GiB in 100 bytes, %s", operation)
+            << "long.wav" << four_gib << operation << false << data_cut_short;
+    QTest::newRow("WAV data chunk of 4 GiB in 100 bytes, capacity")
+        << "long.wav" << four_gib << "capacity" << true << "Unknown";
+    const QByteArray padded_overflow =
+        wav_head(0xFFFFFFFF) + "LIST" + le32(0xFFFFFFFF) + "data" + le32(4) + QByteArray(4, '\x80');
+    QTest::newRow("chunk size that overflows when padded")
+        << "padded.wav" << padded_overflow << "decode" << false
+        << "its \"LIST\" chunk declares 4294967295 bytes but only 12 follow";
+
+    QTest::newRow("trailer length 0xFFFFFFFF")
+        << "trailer.bin" << QByteArray("abc" + StegoEngine::MAGIC + be32(0xFFFFFFFF) + "hi") << "decode" << true
+        << "hi";
+
+    QByteArray plain(50 * 1024 * 1024, 'a');
+    for (qsizetype i = 79; i < plain.size(); i += 80)
+        plain[i] = '\n';
+    QTest::newRow("50 MB text, decode") << "plain.txt" << plain << "decode" << false
+                                        << "No hidden message found in text file.";
+    QTest::newRow("50 MB text, encode") << "plain.txt" << plain << "encode" << true << "";
+    QTest::newRow("50 MB text, capacity")
+        << "plain.txt" << plain << "capacity" << true << "Unlimited (zero-width injection, carrier 52,428,800 B)";
+
+    struct Empty {
+        const char* name;
+        const char* decode;
+        bool encodes;
+        const char* encode;
+        const char* capacity;
+    };
+    const Empty empties[] = {
+        {"empty.png", "Cannot read image", false, "Cannot read image", "Unknown"},
+        {"empty.wav", "Not a WAV file", false, "Not a WAV file", "Unknown"},
+        {"empty.txt", "No hidden message found in text file.", true, "",
+         "Unlimited (zero-width injection, carrier 0 B)"},
+        {"empty.bin", "No hidden message found in file.", true, "", "Unlimited (EOF append, carrier 0 B)"},
+    };
+    for (const Empty& e : empties) {
+        QTest::addRow("zero bytes, %s, decode", e.name) << e.name << QByteArray() << "decode" << false << e.decode;
+        QTest::addRow("zero bytes, %s, encode", e.name) << e.name << QByteArray() << "encode" << e.encodes << e.encode;
+        QTest::addRow("zero bytes, %s, capacity", e.name) << e.name << QByteArray() << "capacity" << true << e.capacity;
+    }
+}
+
+void TestHostileInput::clear_result() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, operation);
+    QFETCH(bool, ok);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(name);
+    write_file(file, contents);
+    const QString output = dir.filePath(QStringLiteral("out_") + name);
+    if (ok && operation == u"encode")
+        expected = output;
+    const QStringList before = entries(dir.path());
+
+    const Outcome engine = run_engine(operation, file, output);
+    QCOMPARE(engine.ok, ok);
+    QVERIFY2(engine.text.contains(expected), qPrintable(engine.text));
+    QVERIFY(read_file(file) == contents);
+    if (!engine.ok)
+        QCOMPARE(entries(dir.path()), before);
+    QFile::remove(output);
+
+#ifndef QUENVALE_ASAN
+    const Outcome companion = run_companion(operation, file, output);
+    QCOMPARE(companion.ok, ok);
+    QVERIFY2(companion.text.contains(expected), qPrintable(companion.text));
+    QVERIFY(read_file(file) == contents);
+#endif
+}
+
+QTEST_GUILESS_MAIN(TestHostileInput)
+#include "tst_hostile_input.moc"
