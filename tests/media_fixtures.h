@@ -74,20 +74,20 @@ struct WavSpec {
     qint64 declared_data = -1; // a data size other than the real one, to cut a file short
 };
 
-inline QByteArray make_wav(const WavSpec& spec) {
-    const quint16 align = static_cast<quint16>(spec.channels * ((spec.bits + 7) / 8));
-    QByteArray fmt = le16(spec.extensible ? 0xFFFE : spec.tag) + le16(spec.channels) + le32(spec.rate) +
-                     le32(spec.rate * align) + le16(align) + le16(spec.bits);
-    if (spec.extensible)
-        fmt += le16(22) + le16(spec.bits) + le32(3) + le16(spec.sub_format) +
+inline QByteArray make_wav(const WavSpec& layout) {
+    const quint16 align = static_cast<quint16>(layout.channels * ((layout.bits + 7) / 8));
+    QByteArray fmt = le16(layout.extensible ? 0xFFFE : layout.tag) + le16(layout.channels) + le32(layout.rate) +
+                     le32(layout.rate * align) + le16(align) + le16(layout.bits);
+    if (layout.extensible)
+        fmt += le16(22) + le16(layout.bits) + le32(3) + le16(layout.sub_format) +
                QByteArray::fromHex("000000001000800000aa00389b71");
     QByteArray data;
-    if (spec.declared_data < 0)
-        data = riff_chunk("data", spec.samples);
+    if (layout.declared_data < 0)
+        data = riff_chunk("data", layout.samples);
     else
-        data = QByteArray("data", 4) + le32(static_cast<quint32>(spec.declared_data)) + spec.samples;
+        data = QByteArray("data", 4) + le32(static_cast<quint32>(layout.declared_data)) + layout.samples;
     const QByteArray body =
-        QByteArray("WAVE") + spec.before_fmt + riff_chunk("fmt ", fmt) + spec.before_data + data + spec.after_data;
+        QByteArray("WAVE") + layout.before_fmt + riff_chunk("fmt ", fmt) + layout.before_data + data + layout.after_data;
     return QByteArray("RIFF") + le32(static_cast<quint32>(body.size())) + body;
 }
 

@@ -39,10 +39,10 @@ QByteArray qt_written(QImage::Format form, const QByteArray& format, int quality
 }
 
 QByteArray wav_of_frames(quint16 channels, qint64 frames) {
-    WavSpec spec;
-    spec.channels = channels;
-    spec.samples = QByteArray(frames * channels * 2, '\0');
-    return make_wav(spec);
+    WavSpec layout;
+    layout.channels = channels;
+    layout.samples = QByteArray(frames * channels * 2, '\0');
+    return make_wav(layout);
 }
 
 } // namespace
