@@ -3,8 +3,8 @@
 #include "app_info.h"
 #include "decode_tab.h"
 #include "encode_tab.h"
-#include "info_tab.h"
 #include "has_image_lib.h"
+#include "info_tab.h"
 #include "resource_path.h"
 #include "set_app_user_model_id.h"
 

@@ -86,8 +86,8 @@ inline QByteArray make_wav(const WavSpec& layout) {
         data = riff_chunk("data", layout.samples);
     else
         data = QByteArray("data", 4) + le32(static_cast<quint32>(layout.declared_data)) + layout.samples;
-    const QByteArray body =
-        QByteArray("WAVE") + layout.before_fmt + riff_chunk("fmt ", fmt) + layout.before_data + data + layout.after_data;
+    const QByteArray body = QByteArray("WAVE") + layout.before_fmt + riff_chunk("fmt ", fmt) + layout.before_data +
+                            data + layout.after_data;
     return QByteArray("RIFF") + le32(static_cast<quint32>(body.size())) + body;
 }
 

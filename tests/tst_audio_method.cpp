@@ -132,7 +132,8 @@ void TestAudioMethod::round_trip() {
 
 void TestAudioMethod::stereo_takes_bits_alternately() {
     // "A" = 01000001 then the marker: left samples take bits 0, 2, 4, ..., right ones 1, 3, 5, ...
-    const QString carrier = write_carrier(QStringLiteral("zero.wav"), make_wav(layout(2, 16, QByteArray(4 * 200, '\0'))));
+    const QString carrier =
+        write_carrier(QStringLiteral("zero.wav"), make_wav(layout(2, 16, QByteArray(4 * 200, '\0'))));
     const QString out = _dir.filePath(QStringLiteral("alternate.wav"));
     QVERIFY(StegoEngine::encode_audio(carrier, QStringLiteral("A"), out).ok);
     WavFile steg;

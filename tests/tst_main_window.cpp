@@ -1,27 +1,27 @@
 #include "app_info.h"
 #include "decode_tab.h"
 #include "encode_tab.h"
+#include "file_picker_row.h"
 #include "has_image_lib.h"
 #include "info_tab.h"
-#include "file_picker_row.h"
-#include "recording_dialogs.h"
-#include "stego_engine.h"
 #include "main_window.h"
+#include "recording_dialogs.h"
 #include "resource_path.h"
+#include "stego_engine.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
+#include <QRandomGenerator>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QRandomGenerator>
 #include <QTest>
 #include <QTextEdit>
-#include <QPushButton>
 
 #include <cmath>
 
@@ -235,8 +235,7 @@ void TestMainWindow::closing_waits_for_running_job() {
     // Noise keeps the PNG writer busy long enough for the close to come first.
     QImage noise(3000, 2000, QImage::Format_RGB888);
     for (int y = 0; y < noise.height(); ++y)
-        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(noise.scanLine(y)),
-                                              noise.bytesPerLine() / 4);
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(noise.scanLine(y)), noise.bytesPerLine() / 4);
     const QString carrier = dir.filePath(QStringLiteral("noise.bmp"));
     QVERIFY(noise.save(carrier));
     const QString output = dir.filePath(QStringLiteral("noise_steg.png"));

@@ -56,7 +56,8 @@ void TestWavFile::reads_header_data() {
     // A trailing partial frame is not a frame.
     QTest::newRow("partial frame") << make_wav(layout(2, 16, QByteArray(10, 'x'))) << 2 << 2 << qint64(2) << qint64(44);
     QTest::newRow("24-bit") << make_wav(layout(1, 24, QByteArray(9, 'x'))) << 1 << 3 << qint64(3) << qint64(44);
-    QTest::newRow("12 bits round up") << make_wav(layout(1, 12, QByteArray(8, 'x'))) << 1 << 2 << qint64(4) << qint64(44);
+    QTest::newRow("12 bits round up") << make_wav(layout(1, 12, QByteArray(8, 'x'))) << 1 << 2 << qint64(4)
+                                      << qint64(44);
     WavSpec extensible = layout(2, 16, QByteArray(8, 'x'));
     extensible.extensible = true;
     QTest::newRow("extensible PCM") << make_wav(extensible) << 2 << 2 << qint64(2) << qint64(68);
