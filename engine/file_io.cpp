@@ -13,29 +13,37 @@ QString failure(const QString& what, const QString& path, const QString& reason)
     return what + u' ' + QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason;
 }
 
-// Passes writes on to a file and keeps the system's reason for the first one that fails,
-// before any later call can overwrite errno: image writers report a failed write with a
-// text of their own that says nothing of a full disk.
+// Passes writes on to a file and keeps the reason for the first one that fails, before any
+// later call can overwrite errno: image writers report a failed write with a text of their own
+// that says nothing of a full disk. From that failure on, writes are accepted and dropped, so
+// the encoder finishes normally; libpng would otherwise unwind past Qt's writer and leak its
+// buffers. The caller cancels the save once the encoder returns.
 class FailureKeepingDevice final : public QIODevice {
 public:
     explicit FailureKeepingDevice(QFileDevice* file) : _file(file) {
         open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
 
+    bool failed = false;
     int system_error = 0;
+    QString file_error;
 
     bool isSequential() const override { return false; }
     qint64 size() const override { return _file->size(); }
-    bool seek(qint64 pos) override { return QIODevice::seek(pos) && _file->seek(pos); }
+    bool seek(qint64 pos) override { return QIODevice::seek(pos) && (failed || _file->seek(pos)); }
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* data, qint64 size) override {
+        if (failed)
+            return size;
         errno = 0;
-        const qint64 written = _file->write(data, size);
-        if (written != size && system_error == 0)
+        if (_file->write(data, size) != size) {
+            failed = true;
             system_error = errno;
-        return written;
+            file_error = _file->errorString();
+        }
+        return size;
     }
 
 private:
@@ -92,8 +100,8 @@ QString write_atomically(const QString& path, const std::function<QString(QIODev
     FailureKeepingDevice device(&file);
     QString reason = write(&device);
     // Qt's own text for a failed write can be "Unknown error"; the system's is clearer.
-    if (device.system_error != 0)
-        reason = qt_error_string(device.system_error);
+    if (device.failed)
+        reason = device.system_error != 0 ? qt_error_string(device.system_error) : device.file_error;
     if (!reason.isEmpty()) {
         file.cancelWriting();
         return failure(QStringLiteral("Cannot write"), path, reason);
