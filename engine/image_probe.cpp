@@ -1,5 +1,7 @@
 #include "image_probe.h"
 
+#include "open_image_reader.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -141,12 +143,10 @@ qint64 decoded_pixel_units(const QString& path, const QByteArray& format, QSize 
 
 QString read_image_header(const QString& path, ImageHeader* header) {
     const QString shown = QDir::toNativeSeparators(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("Cannot read ") + shown + QStringLiteral(": ") + file.errorString();
-    QImageReader reader(&file);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(false);
+    QFile file;
+    QImageReader reader;
+    if (QString error = open_image_reader(path, &file, &reader); !error.isEmpty())
+        return error;
     const QSize size = reader.size();
     // Some readers accept a header that declares no pixels at all (WBMP of width 0, say).
     if (size.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "group_thousands.h"
 #include "image_probe.h"
+#include "open_image_reader.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,12 +24,10 @@ std::once_flag allocation_limit_raised;
 QString load_rgb_image(const QString& path, QImage* image) {
     std::call_once(allocation_limit_raised, [] { QImageReader::setAllocationLimit(ALLOCATION_LIMIT_MB); });
     const QString shown = QDir::toNativeSeparators(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("Cannot read ") + shown + QStringLiteral(": ") + file.errorString();
-    QImageReader reader(&file);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(false);
+    QFile file;
+    QImageReader reader;
+    if (QString error = open_image_reader(path, &file, &reader); !error.isEmpty())
+        return error;
     QSize size = reader.size();
     // Qt's BMP reader gives a picture stored top down a negative height.
     if (size != QSize())
