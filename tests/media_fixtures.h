@@ -74,6 +74,15 @@ struct WavSpec {
     qint64 declared_data = -1; // a data size other than the real one, to cut a file short
 };
 
+// A plain PCM layout of the given channels, bits per sample and sample bytes.
+inline WavSpec wav_layout(quint16 channels, quint16 bits, const QByteArray& samples) {
+    WavSpec layout;
+    layout.channels = channels;
+    layout.bits = bits;
+    layout.samples = samples;
+    return layout;
+}
+
 inline QByteArray make_wav(const WavSpec& layout) {
     const quint16 align = static_cast<quint16>(layout.channels * ((layout.bits + 7) / 8));
     QByteArray fmt = le16(layout.extensible ? 0xFFFE : layout.tag) + le16(layout.channels) + le32(layout.rate) +

@@ -8,6 +8,7 @@
 
 using fixtures::make_wav;
 using fixtures::riff_chunk;
+using fixtures::wav_layout;
 using fixtures::WavSpec;
 
 class TestAudioMethod final : public QObject {
@@ -48,14 +49,6 @@ QByteArray noise(qsizetype size) {
     return bytes;
 }
 
-WavSpec layout(quint16 channels, quint16 bits, const QByteArray& samples) {
-    WavSpec s;
-    s.channels = channels;
-    s.bits = bits;
-    s.samples = samples;
-    return s;
-}
-
 // The message's frame as the bits hidden in the first samples.
 std::vector<std::uint8_t> frame_bits(const QString& message) {
     return StegoEngine::_text_to_bits(message + StegoEngine::DELIMITER);
@@ -75,21 +68,22 @@ void TestAudioMethod::round_trip_data() {
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("width");
 
-    QTest::newRow("8-bit mono") << make_wav(layout(1, 8, noise(400))) << QStringLiteral("eight") << 1;
-    QTest::newRow("8-bit stereo") << make_wav(layout(2, 8, noise(400))) << QStringLiteral("two ears") << 1;
-    QTest::newRow("16-bit mono") << make_wav(layout(1, 16, noise(800))) << QStringLiteral("sixteen") << 2;
-    QTest::newRow("16-bit stereo, non-ASCII") << make_wav(layout(2, 16, noise(1600))) << QStringLiteral("Grüße 🎵") << 2;
-    QTest::newRow("empty message") << make_wav(layout(1, 16, noise(200))) << QString() << 2;
-    WavSpec extensible = layout(2, 16, noise(800));
+    QTest::newRow("8-bit mono") << make_wav(wav_layout(1, 8, noise(400))) << QStringLiteral("eight") << 1;
+    QTest::newRow("8-bit stereo") << make_wav(wav_layout(2, 8, noise(400))) << QStringLiteral("two ears") << 1;
+    QTest::newRow("16-bit mono") << make_wav(wav_layout(1, 16, noise(800))) << QStringLiteral("sixteen") << 2;
+    QTest::newRow("16-bit stereo, non-ASCII")
+        << make_wav(wav_layout(2, 16, noise(1600))) << QStringLiteral("Grüße 🎵") << 2;
+    QTest::newRow("empty message") << make_wav(wav_layout(1, 16, noise(200))) << QString() << 2;
+    WavSpec extensible = wav_layout(2, 16, noise(800));
     extensible.extensible = true;
     QTest::newRow("extensible") << make_wav(extensible) << QStringLiteral("wide") << 2;
-    WavSpec chunks = layout(1, 8, noise(401)); // odd data size: a pad byte follows
+    WavSpec chunks = wav_layout(1, 8, noise(401)); // odd data size: a pad byte follows
     chunks.before_fmt = riff_chunk("JUNK", QByteArray(28, '\0'));
     chunks.before_data = riff_chunk("LIST", QByteArray(7, 'l'));
     chunks.after_data = riff_chunk("id3 ", QByteArray(9, 'i'));
     QTest::newRow("extra chunks") << make_wav(chunks) << QStringLiteral("chunky") << 1;
     QTest::newRow("message holding the marker")
-        << make_wav(layout(1, 8, noise(800))) << QStringLiteral("cut<<STEG_END>>here") << 1;
+        << make_wav(wav_layout(1, 8, noise(800))) << QStringLiteral("cut<<STEG_END>>here") << 1;
 }
 
 // The steg file is a plain 44-byte PCM file whose samples differ from the carrier's only in bit 0.
@@ -133,7 +127,7 @@ void TestAudioMethod::round_trip() {
 void TestAudioMethod::stereo_takes_bits_alternately() {
     // "A" = 01000001 then the marker: left samples take bits 0, 2, 4, ..., right ones 1, 3, 5, ...
     const QString carrier =
-        write_carrier(QStringLiteral("zero.wav"), make_wav(layout(2, 16, QByteArray(4 * 200, '\0'))));
+        write_carrier(QStringLiteral("zero.wav"), make_wav(wav_layout(2, 16, QByteArray(4 * 200, '\0'))));
     const QString out = _dir.filePath(QStringLiteral("alternate.wav"));
     QVERIFY(StegoEngine::encode_audio(carrier, QStringLiteral("A"), out).ok);
     WavFile steg;
@@ -166,7 +160,7 @@ void TestAudioMethod::extreme_16_bit_samples() {
     QList<qint16> values(120, 0);
     values[at] = sample;
     const QString carrier =
-        write_carrier(QStringLiteral("extreme.wav"), make_wav(layout(1, 16, fixtures::samples16(values))));
+        write_carrier(QStringLiteral("extreme.wav"), make_wav(wav_layout(1, 16, fixtures::samples16(values))));
     const QString out = _dir.filePath(QStringLiteral("extreme_steg.wav"));
     QVERIFY(StegoEngine::encode_audio(carrier, QStringLiteral("A"), out).ok);
     WavFile steg;
@@ -182,17 +176,17 @@ void TestAudioMethod::refusals_write_nothing_data() {
 
     const QString unsupported = QStringLiteral("Unsupported WAV sample width (only 8/16-bit supported)");
     const QString unsupported_short = QStringLiteral("Unsupported WAV sample width");
-    QTest::newRow("24-bit") << make_wav(layout(1, 24, noise(3000))) << "hi" << unsupported << unsupported_short;
-    QTest::newRow("32-bit PCM") << make_wav(layout(2, 32, noise(4000))) << "hi" << unsupported << unsupported_short;
-    WavSpec float_wav = layout(1, 32, noise(4000));
+    QTest::newRow("24-bit") << make_wav(wav_layout(1, 24, noise(3000))) << "hi" << unsupported << unsupported_short;
+    QTest::newRow("32-bit PCM") << make_wav(wav_layout(2, 32, noise(4000))) << "hi" << unsupported << unsupported_short;
+    WavSpec float_wav = wav_layout(1, 32, noise(4000));
     float_wav.tag = 3;
     QTest::newRow("float") << make_wav(float_wav) << "hi"
                            << "unknown WAV format tag 3"
                            << "unknown WAV format tag 3";
-    QTest::newRow("100 samples, one byte") << make_wav(layout(1, 8, noise(100))) << "x"
+    QTest::newRow("100 samples, one byte") << make_wav(wav_layout(1, 8, noise(100))) << "x"
                                            << "Message too large for audio (104 bits needed, 100 available)"
                                            << "No hidden message found in audio.";
-    QTest::newRow("stereo counts samples, not frames") << make_wav(layout(2, 16, noise(4 * 50))) << "x"
+    QTest::newRow("stereo counts samples, not frames") << make_wav(wav_layout(2, 16, noise(4 * 50))) << "x"
                                                        << "Message too large for audio (104 bits needed, 100 available)"
                                                        << "No hidden message found in audio.";
     QTest::newRow("not RIFF") << QByteArray("plain text, not a WAV file") << "hi"
@@ -238,7 +232,7 @@ void TestAudioMethod::output_extension_data() {
 void TestAudioMethod::output_extension() {
     QFETCH(QString, requested);
     QFETCH(QString, written);
-    const QString carrier = write_carrier(QStringLiteral("ext.wav"), make_wav(layout(1, 8, noise(400))));
+    const QString carrier = write_carrier(QStringLiteral("ext.wav"), make_wav(wav_layout(1, 8, noise(400))));
     const StegoResult result = StegoEngine::encode_audio(carrier, QStringLiteral("x"), _dir.filePath(requested));
     QVERIFY2(result.ok, qPrintable(result.text));
     QCOMPARE(result.text, _dir.filePath(written));
@@ -249,7 +243,7 @@ void TestAudioMethod::output_extension() {
 
 // A message of n bytes needs exactly 8 × (n + 12) samples.
 void TestAudioMethod::capacity_limit() {
-    const QString exact = write_carrier(QStringLiteral("exact.wav"), make_wav(layout(1, 8, noise(8 * 15))));
+    const QString exact = write_carrier(QStringLiteral("exact.wav"), make_wav(wav_layout(1, 8, noise(8 * 15))));
     const QString out = _dir.filePath(QStringLiteral("exact_steg.wav"));
     const StegoResult fits = StegoEngine::encode_audio(exact, QStringLiteral("abc"), out);
     QVERIFY2(fits.ok, qPrintable(fits.text));
@@ -260,7 +254,7 @@ void TestAudioMethod::capacity_limit() {
 
 // The carrier is read whole before the steg file replaces it.
 void TestAudioMethod::steg_over_its_own_carrier() {
-    const QString carrier = write_carrier(QStringLiteral("self.wav"), make_wav(layout(2, 16, noise(4000))));
+    const QString carrier = write_carrier(QStringLiteral("self.wav"), make_wav(wav_layout(2, 16, noise(4000))));
     const StegoResult encoded = StegoEngine::encode_audio(carrier, QStringLiteral("in place"), carrier);
     QVERIFY2(encoded.ok, qPrintable(encoded.text));
     QCOMPARE(StegoEngine::decode_audio(carrier).text, QStringLiteral("in place"));
@@ -268,9 +262,9 @@ void TestAudioMethod::steg_over_its_own_carrier() {
 
 void TestAudioMethod::extraction_without_message_data() {
     QTest::addColumn<QByteArray>("carrier");
-    QTest::newRow("silence") << make_wav(layout(1, 16, QByteArray(2000, '\0')));
-    QTest::newRow("noise") << make_wav(layout(2, 8, noise(3000)));
-    QTest::newRow("no samples") << make_wav(layout(1, 16, {}));
+    QTest::newRow("silence") << make_wav(wav_layout(1, 16, QByteArray(2000, '\0')));
+    QTest::newRow("noise") << make_wav(wav_layout(2, 8, noise(3000)));
+    QTest::newRow("no samples") << make_wav(wav_layout(1, 16, {}));
 }
 
 void TestAudioMethod::extraction_without_message() {
@@ -302,7 +296,7 @@ void TestAudioMethod::progress() {
     QFETCH(QString, message);
     QFETCH(QList<int>, encode_reports);
     QFETCH(QList<int>, decode_reports);
-    const QString carrier = write_carrier(QStringLiteral("progress.wav"), make_wav(layout(2, 16, noise(4 * 6000))));
+    const QString carrier = write_carrier(QStringLiteral("progress.wav"), make_wav(wav_layout(2, 16, noise(4 * 6000))));
     QString steg = carrier;
     if (hidden) {
         steg = _dir.filePath(QStringLiteral("progress_steg.wav"));

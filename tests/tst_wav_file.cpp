@@ -7,6 +7,7 @@
 
 using fixtures::make_wav;
 using fixtures::riff_chunk;
+using fixtures::wav_layout;
 using fixtures::WavSpec;
 
 class TestWavFile final : public QObject {
@@ -27,14 +28,6 @@ private:
 
 namespace {
 
-WavSpec layout(quint16 channels, quint16 bits, const QByteArray& samples) {
-    WavSpec s;
-    s.channels = channels;
-    s.bits = bits;
-    s.samples = samples;
-    return s;
-}
-
 QString read_header(const QByteArray& bytes, WavHeader* header) {
     QByteArray copy = bytes;
     QBuffer buffer(&copy);
@@ -51,22 +44,25 @@ void TestWavFile::reads_header_data() {
     QTest::addColumn<qint64>("frames");
     QTest::addColumn<qint64>("data_offset");
 
-    QTest::newRow("8-bit mono") << make_wav(layout(1, 8, QByteArray(10, 'x'))) << 1 << 1 << qint64(10) << qint64(44);
-    QTest::newRow("16-bit stereo") << make_wav(layout(2, 16, QByteArray(16, 'x'))) << 2 << 2 << qint64(4) << qint64(44);
+    QTest::newRow("8-bit mono") << make_wav(wav_layout(1, 8, QByteArray(10, 'x'))) << 1 << 1 << qint64(10)
+                                << qint64(44);
+    QTest::newRow("16-bit stereo") << make_wav(wav_layout(2, 16, QByteArray(16, 'x'))) << 2 << 2 << qint64(4)
+                                   << qint64(44);
     // A trailing partial frame is not a frame.
-    QTest::newRow("partial frame") << make_wav(layout(2, 16, QByteArray(10, 'x'))) << 2 << 2 << qint64(2) << qint64(44);
-    QTest::newRow("24-bit") << make_wav(layout(1, 24, QByteArray(9, 'x'))) << 1 << 3 << qint64(3) << qint64(44);
-    QTest::newRow("12 bits round up") << make_wav(layout(1, 12, QByteArray(8, 'x'))) << 1 << 2 << qint64(4)
+    QTest::newRow("partial frame") << make_wav(wav_layout(2, 16, QByteArray(10, 'x'))) << 2 << 2 << qint64(2)
+                                   << qint64(44);
+    QTest::newRow("24-bit") << make_wav(wav_layout(1, 24, QByteArray(9, 'x'))) << 1 << 3 << qint64(3) << qint64(44);
+    QTest::newRow("12 bits round up") << make_wav(wav_layout(1, 12, QByteArray(8, 'x'))) << 1 << 2 << qint64(4)
                                       << qint64(44);
-    WavSpec extensible = layout(2, 16, QByteArray(8, 'x'));
+    WavSpec extensible = wav_layout(2, 16, QByteArray(8, 'x'));
     extensible.extensible = true;
     QTest::newRow("extensible PCM") << make_wav(extensible) << 2 << 2 << qint64(2) << qint64(68);
-    WavSpec chunks = layout(1, 16, QByteArray(6, 'x'));
+    WavSpec chunks = wav_layout(1, 16, QByteArray(6, 'x'));
     chunks.before_fmt = riff_chunk("JUNK", QByteArray(4, '\0'));
     chunks.before_data = riff_chunk("LIST", QByteArray(3, 'l')); // odd size: a pad byte follows
     chunks.after_data = riff_chunk("id3 ", QByteArray(5, 'i'));
     QTest::newRow("chunks around data, odd size") << make_wav(chunks) << 1 << 2 << qint64(3) << qint64(68);
-    QTest::newRow("empty data") << make_wav(layout(1, 16, {})) << 1 << 2 << qint64(0) << qint64(44);
+    QTest::newRow("empty data") << make_wav(wav_layout(1, 16, {})) << 1 << 2 << qint64(0) << qint64(44);
 }
 
 void TestWavFile::reads_header() {
@@ -88,14 +84,14 @@ void TestWavFile::refuses_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("error");
 
-    WavSpec float_wav = layout(1, 32, QByteArray(8, '\0'));
+    WavSpec float_wav = wav_layout(1, 32, QByteArray(8, '\0'));
     float_wav.tag = 3;
     QTest::newRow("float") << make_wav(float_wav) << "unknown WAV format tag 3";
     WavSpec float_ext = float_wav;
     float_ext.extensible = true;
     float_ext.sub_format = 3;
     QTest::newRow("extensible float") << make_wav(float_ext) << "unknown WAV format tag 3 (extensible)";
-    WavSpec adpcm = layout(1, 4, QByteArray(8, '\0'));
+    WavSpec adpcm = wav_layout(1, 4, QByteArray(8, '\0'));
     adpcm.tag = 2;
     QTest::newRow("ADPCM") << make_wav(adpcm) << "unknown WAV format tag 2";
     QTest::newRow("not RIFF") << QByteArray("ID3\x03 this is an mp3 really")
@@ -103,16 +99,16 @@ void TestWavFile::refuses_data() {
     QTest::newRow("RIFF but not WAVE") << (QByteArray("RIFF") + fixtures::le32(4) + "AVI ")
                                        << "Not a WAV file: it does not start with a RIFF WAVE header.";
     QTest::newRow("empty file") << QByteArray() << "Not a WAV file: it does not start with a RIFF WAVE header.";
-    QTest::newRow("zero channels") << make_wav(layout(0, 16, QByteArray(4, '\0')))
+    QTest::newRow("zero channels") << make_wav(wav_layout(0, 16, QByteArray(4, '\0')))
                                    << "The WAV file declares zero channels.";
-    QTest::newRow("zero bits") << make_wav(layout(1, 0, QByteArray(4, '\0')))
+    QTest::newRow("zero bits") << make_wav(wav_layout(1, 0, QByteArray(4, '\0')))
                                << "The WAV file declares a sample width of zero bits.";
-    WavSpec truncated = layout(1, 16, QByteArray(100, '\0'));
+    WavSpec truncated = wav_layout(1, 16, QByteArray(100, '\0'));
     truncated.declared_data = 200;
     QTest::newRow("data chunk cut short")
         << make_wav(truncated)
         << "The WAV file is cut short: its \"data\" chunk declares 200 bytes but only 100 follow.";
-    WavSpec long_chunk = layout(1, 16, QByteArray(4, '\0'));
+    WavSpec long_chunk = wav_layout(1, 16, QByteArray(4, '\0'));
     long_chunk.before_data = QByteArray("LIST") + fixtures::le32(0xFFFFFFF0u);
     QTest::newRow("chunk beyond the file")
         << make_wav(long_chunk)
@@ -120,11 +116,11 @@ void TestWavFile::refuses_data() {
     QTest::newRow("data before fmt") << (QByteArray("RIFF") + fixtures::le32(16) + "WAVE" +
                                          riff_chunk("data", QByteArray(4, '\0')))
                                      << "The WAV file has no fmt chunk before its data.";
-    QTest::newRow("no data chunk") << make_wav(layout(1, 16, {})).chopped(8) << "The WAV file has no data chunk.";
+    QTest::newRow("no data chunk") << make_wav(wav_layout(1, 16, {})).chopped(8) << "The WAV file has no data chunk.";
     QTest::newRow("short fmt") << (QByteArray("RIFF") + fixtures::le32(4 + 8 + 14 + 8) + "WAVE" +
                                    riff_chunk("fmt ", QByteArray(14, '\x01')) + riff_chunk("data", {}))
                                << "The WAV fmt chunk is too short (14 bytes).";
-    WavSpec short_ext = layout(1, 16, {});
+    WavSpec short_ext = wav_layout(1, 16, {});
     short_ext.tag = 0xFFFE;
     QTest::newRow("short extensible fmt")
         << make_wav(short_ext) << "The extensible WAV fmt chunk is too short (16 bytes).";
@@ -168,7 +164,7 @@ void TestWavFile::writes_canonical_header() {
 }
 
 void TestWavFile::header_only_read_of_file() {
-    WavSpec big = layout(2, 16, QByteArray(4000, '\0'));
+    WavSpec big = wav_layout(2, 16, QByteArray(4000, '\0'));
     big.before_data = riff_chunk("LIST", QByteArray(1 << 20, 'l'));
     const QString path = _dir.filePath(QStringLiteral("big.wav"));
     QVERIFY(fixtures::write_file(path, make_wav(big)));
@@ -182,7 +178,7 @@ void TestWavFile::header_only_read_of_file() {
 // Every truncation and every flipped byte of a small valid file gives a result or a clear
 // text; none may crash or read out of bounds (the sanitizer build checks the latter).
 void TestWavFile::survives_corruption() {
-    WavSpec chunks = layout(2, 16, QByteArray(12, 's'));
+    WavSpec chunks = wav_layout(2, 16, QByteArray(12, 's'));
     chunks.before_data = riff_chunk("LIST", QByteArray(3, 'l'));
     const QByteArray valid = make_wav(chunks);
     for (qsizetype cut = 0; cut < valid.size(); ++cut) {
