@@ -12,6 +12,8 @@
 #include <iostream>
 #include <stdexcept>
 
+namespace quenvale {
+
 namespace {
 
 constexpr int SPLASH_WIDTH = 800;
@@ -47,7 +49,7 @@ void draw_centred(QPainter& painter, const QRect& band, int point_size, const QS
 
 } // namespace
 
-QPixmap _splash_picture() {
+QPixmap splash_picture() {
     QPixmap picture = background();
     QPainter painter;
     if (!painter.begin(&picture)) {
@@ -70,7 +72,7 @@ QPixmap _splash_picture() {
     return picture;
 }
 
-std::unique_ptr<QSplashScreen> _splash_from(const std::function<QPixmap()>& build_picture) {
+std::unique_ptr<QSplashScreen> splash_from(const std::function<QPixmap()>& build_picture) {
     try {
         return std::make_unique<QSplashScreen>(build_picture(), Qt::WindowStaysOnTopHint);
     } catch (const std::exception& error) {
@@ -80,5 +82,7 @@ std::unique_ptr<QSplashScreen> _splash_from(const std::function<QPixmap()>& buil
 }
 
 std::unique_ptr<QSplashScreen> create_splash() {
-    return _splash_from(_splash_picture);
+    return splash_from(splash_picture);
 }
+
+} // namespace quenvale

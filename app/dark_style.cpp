@@ -1,5 +1,7 @@
 #include "dark_style.h"
 
+namespace quenvale {
+
 const QString DARK_STYLE = QStringLiteral(R"(
 QWidget {
     background-color: #1a1a1a;
@@ -211,3 +213,5 @@ QCheckBox::indicator:checked {
     border-color: #cc0000;
 }
 )");
+
+} // namespace quenvale

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace quenvale {
+
 // The application-wide style sheet: near-black surfaces, light grey monospaced text, red accents.
 // Screens hook into it only through their widgets' object names.
 extern const QString DARK_STYLE;
+
+} // namespace quenvale

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+namespace quenvale {
+
 void _fix_sudo_display(const QString& platform) {
     if (!platform.startsWith(QLatin1String("linux"))) {
         return;
@@ -13,3 +15,5 @@ void _fix_sudo_display(const QString& platform) {
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
 }
+
+} // namespace quenvale

@@ -2,6 +2,6 @@
 #include "start_up.h"
 
 int main(int argc, char* argv[]) {
-    _fix_sudo_display();
-    return start_up(argc, argv);
+    quenvale::_fix_sudo_display();
+    return quenvale::start_up(argc, argv);
 }

@@ -94,7 +94,7 @@ QWidget* MainWindow::_build_header() {
     row->addLayout(names);
     row->addStretch();
 
-    if (!HAS_IMAGE_LIB) {
+    if (!quenvale::HAS_IMAGE_LIB) {
         auto* warning =
             new QLabel(QStringLiteral("⚠  ") + IMAGE_LIB_NAME + QStringLiteral(" not installed — image steg disabled"));
         warning->setStyleSheet(QStringLiteral("color: #ff6600; font-size: 11px;"));
@@ -104,9 +104,9 @@ QWidget* MainWindow::_build_header() {
 }
 
 void MainWindow::_set_icon() {
-    _set_app_user_model_id();
+    quenvale::set_app_user_model_id();
     for (const QString& name : {QStringLiteral("icon.ico"), QStringLiteral("icon.png")}) {
-        const QString path = _resource_path(name);
+        const QString path = quenvale::_resource_path(name);
         if (QFile::exists(path)) {
             setWindowIcon(QIcon(path));
             return;

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
+namespace quenvale {
+
 namespace {
 
 QString& resource_dir_override() {
@@ -28,3 +30,5 @@ QString _resource_path(const QString& name) {
 #endif
     return QDir::cleanPath(folder.filePath(name));
 }
+
+} // namespace quenvale

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace quenvale {
+
 // The folder that holds the program's optional data files (icon.ico, icon.png, splash.png).
 // By default it is the executable's folder; tests point it at a fixture folder. An empty
 // folder restores the default.
@@ -9,3 +11,5 @@ void set_resource_dir(const QString& dir);
 
 // Joins a file name to the resource folder. The file need not exist.
 QString _resource_path(const QString& name);
+
+} // namespace quenvale

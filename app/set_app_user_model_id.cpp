@@ -11,10 +11,14 @@
 extern "C" __declspec(dllimport) long __stdcall SetCurrentProcessExplicitAppUserModelID(const wchar_t* app_id);
 #endif
 
-void _set_app_user_model_id() {
+namespace quenvale {
+
+void set_app_user_model_id() {
 #ifdef Q_OS_WIN
     const std::wstring app_id = QString(ORG_NAME + QLatin1Char('.') + APP_NAME + QLatin1String(".1")).toStdWString();
     // A failure only costs the taskbar grouping, so its result is ignored.
     SetCurrentProcessExplicitAppUserModelID(app_id.c_str());
 #endif
 }
+
+} // namespace quenvale

@@ -1,5 +1,9 @@
 #pragma once
 
+namespace quenvale {
+
 // On Windows, gives the process its own taskbar identity so that the taskbar shows the
 // window's icon instead of the host's. Does nothing on other systems.
-void _set_app_user_model_id();
+void set_app_user_model_id();
+
+} // namespace quenvale

@@ -14,6 +14,8 @@
 #include <QSplashScreen>
 #include <QThread>
 
+namespace quenvale {
+
 const QStringList STARTUP_MESSAGES = {
     QStringLiteral("Initializing steganography engine…"),
     QStringLiteral("Loading cryptographic routines…"),
@@ -22,7 +24,7 @@ const QStringList STARTUP_MESSAGES = {
     QStringLiteral("Almost ready…"),
 };
 
-void _prepare_application(QApplication& app) {
+void prepare_application(QApplication& app) {
     QApplication::setApplicationName(APP_NAME);
     QApplication::setOrganizationName(ORG_NAME);
     QApplication::setApplicationVersion(APP_VERSION);
@@ -33,7 +35,7 @@ void _prepare_application(QApplication& app) {
     }
 }
 
-void _play_start_up_messages(QSplashScreen* splash, std::chrono::milliseconds pause) {
+void play_start_up_messages(QSplashScreen* splash, std::chrono::milliseconds pause) {
     for (const QString& message : STARTUP_MESSAGES) {
         if (splash != nullptr) {
             // The line feeds lift the text off the bottom edge, clear of the maker's name.
@@ -49,14 +51,14 @@ int start_up(int& argc, char** argv) {
     HAS_IMAGE_LIB = probe_image_lib();
     // Qt 6 always scales for high-DPI screens, so there are no attributes to set for it.
     QApplication app(argc, argv);
-    _prepare_application(app);
+    prepare_application(app);
 
     const std::unique_ptr<QSplashScreen> splash = create_splash();
     if (splash) {
         splash->show();
         QApplication::processEvents();
     }
-    _play_start_up_messages(splash.get(), STARTUP_PAUSE);
+    play_start_up_messages(splash.get(), STARTUP_PAUSE);
 
     MainWindow window;
     window.show();
@@ -65,3 +67,5 @@ int start_up(int& argc, char** argv) {
     }
     return QApplication::exec();
 }
+
+} // namespace quenvale

@@ -7,6 +7,8 @@
 class QApplication;
 class QSplashScreen;
 
+namespace quenvale {
+
 // Shown one after another on the splash screen while the program starts.
 extern const QStringList STARTUP_MESSAGES;
 
@@ -14,11 +16,13 @@ extern const QStringList STARTUP_MESSAGES;
 constexpr std::chrono::milliseconds STARTUP_PAUSE{350};
 
 // Names, style sheet and icon of the application object.
-void _prepare_application(QApplication& app);
+void prepare_application(QApplication& app);
 
 // Steps through the start-up messages, pausing after each one, with or without a splash screen.
-void _play_start_up_messages(QSplashScreen* splash, std::chrono::milliseconds pause);
+void play_start_up_messages(QSplashScreen* splash, std::chrono::milliseconds pause);
 
 // The whole start-up: application object, splash sequence, main window, event loop.
 // Returns the event loop's exit status.
 int start_up(int& argc, char** argv);
+
+} // namespace quenvale

@@ -1,6 +1,7 @@
 #include "bench_carriers.h"
 
 #include "file_io.h"
+#include "image_output.h"
 
 #include <QImage>
 #include <QImageWriter>
@@ -32,8 +33,8 @@ struct Noise {
 }
 
 void write_file(const QString& path, const QByteArray& bytes) {
-    if (QString error = write_atomically(path, {bytes}); !error.isEmpty())
-        fail(error);
+    if (quenvale::Status status = quenvale::write_atomically(path, {bytes}); !status.ok())
+        fail(status.error());
 }
 
 QImage photo_like(int width, int height) {
@@ -64,7 +65,7 @@ QImage photo_like(int width, int height) {
 
 void save_image(const QImage& image, const QString& path) {
     QImageWriter writer(path);
-    writer.setQuality(50); // close to the default writer's size, in a fraction of its time
+    writer.setQuality(quenvale::PNG_QUALITY); // the engine's own setting, quick for a large picture
     if (!writer.write(image))
         fail(QStringLiteral("cannot write ") + path + QStringLiteral(": ") + writer.errorString());
 }

@@ -57,8 +57,8 @@ bool save_with_qt(const QImage& image, const QString& path, int quality) {
 
 int encode(const QStringList& args) {
     QByteArray message_bytes;
-    if (QString error = read_whole_file(args[2], &message_bytes); !error.isEmpty())
-        return failed(error);
+    if (quenvale::Status status = quenvale::read_whole_file(args[2], &message_bytes); !status.ok())
+        return failed(status.error());
     const QString message = QString::fromUtf8(message_bytes);
     QElapsedTimer timer;
     timer.start();
@@ -125,18 +125,18 @@ int read_write(const QStringList& args) {
     QElapsedTimer timer;
     timer.start();
     QByteArray contents;
-    QString error = read_whole_file(args[1], &contents);
-    if (error.isEmpty())
-        error = write_atomically(args[2], {contents});
-    return error.isEmpty() ? report(seconds_of(timer)) : failed(error);
+    quenvale::Status status = quenvale::read_whole_file(args[1], &contents);
+    if (status.ok())
+        status = quenvale::write_atomically(args[2], {contents});
+    return status.ok() ? report(seconds_of(timer)) : failed(status.error());
 }
 
 int read_only(const QStringList& args) {
     QElapsedTimer timer;
     timer.start();
     QByteArray contents;
-    const QString error = read_whole_file(args[1], &contents);
-    return error.isEmpty() ? report(seconds_of(timer)) : failed(error);
+    const quenvale::Status status = quenvale::read_whole_file(args[1], &contents);
+    return status.ok() ? report(seconds_of(timer)) : failed(status.error());
 }
 
 struct Command {
@@ -160,7 +160,7 @@ const Command COMMANDS[] = {
 } // namespace
 
 int run_child_command(const QStringList& args) {
-    HAS_IMAGE_LIB = probe_image_lib();
+    quenvale::HAS_IMAGE_LIB = quenvale::probe_image_lib();
     for (const Command& command : COMMANDS) {
         if (!args.isEmpty() && args[0] == QStringView(command.name) && args.size() == command.arg_count + 1)
             return command.run(args);

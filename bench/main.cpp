@@ -8,6 +8,7 @@
 
 #include "bench_carriers.h"
 #include "child_commands.h"
+#include "image_output.h"
 #include "measure_child.h"
 #include "report_table.h"
 
@@ -21,8 +22,17 @@
 
 namespace {
 
-// The quality the engine gives Qt's PNG writer; the floor of an image encode uses the same.
-constexpr int CHOSEN_PNG_QUALITY = 50;
+// One child command and the file it writes; an empty output means it writes none.
+struct Step {
+    QStringList command;
+    QString output;
+};
+
+// What a row's memory is counted per: its pixels or carrier bytes, and how that reads.
+struct PerUnit {
+    qint64 count = 0;
+    QString unit;
+};
 
 class Bench final {
 public:
@@ -39,21 +49,22 @@ public:
         return _done[key] = median_of(runs);
     }
 
-    TableRow row(const QString& operation, const QStringList& op, const QString& output, const QString& floor,
-                 const QStringList& floor_op, const QString& floor_output, qint64 units, const QString& unit) {
+    // An operation beside its floor, the least the same work costs; an empty floor_name means none.
+    TableRow row(const QString& operation, const Step& step, const QString& floor_name, const Step& floor,
+                 const PerUnit& per_unit) {
         std::fprintf(stderr, "  %s\n", qPrintable(operation));
-        TableRow r;
-        r.operation = operation;
-        r.measured = measure(op);
-        r.output_bytes = output.isEmpty() ? -1 : QFileInfo(output).size();
-        r.floor = floor;
-        if (!floor.isEmpty()) {
-            r.floor_measured = measure(floor_op);
-            r.floor_output_bytes = floor_output.isEmpty() ? -1 : QFileInfo(floor_output).size();
+        TableRow row;
+        row.operation = operation;
+        row.measured = measure(step.command);
+        row.output_bytes = step.output.isEmpty() ? -1 : QFileInfo(step.output).size();
+        row.floor = floor_name;
+        if (!floor_name.isEmpty()) {
+            row.floor_measured = measure(floor.command);
+            row.floor_output_bytes = floor.output.isEmpty() ? -1 : QFileInfo(floor.output).size();
         }
-        r.units = units;
-        r.unit = unit;
-        return r;
+        row.units = per_unit.count;
+        row.unit = per_unit.unit;
+        return row;
     }
 
 private:
@@ -71,12 +82,13 @@ qint64 size_of(const QString& path) {
     return QFileInfo(path).size();
 }
 
-void png_settings(Bench& bench, const Carriers& c, const QString& out) {
-    std::printf("Qt's PNG writer on the %lld-pixel photo (save only, median of 3)\n", pixels_of(c.photo_png));
+void png_settings(Bench& bench, const Carriers& carriers, const QString& folder) {
+    std::printf("Qt's PNG writer on the %lld-pixel photo (save only, median of 3)\n", pixels_of(carriers.photo_png));
     std::printf("| quality | save time | file size |\n");
     for (int quality : {-1, 0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}) {
-        const QString path = out + QStringLiteral("/q%1.png").arg(quality);
-        const ChildRun run = bench.measure({QStringLiteral("qt-save"), c.photo_png, path, QString::number(quality)});
+        const QString path = folder + QStringLiteral("/q%1.png").arg(quality);
+        const ChildRun run =
+            bench.measure({QStringLiteral("qt-save"), carriers.photo_png, path, QString::number(quality)});
         std::printf("| %7s | %7.3f s | %9lld |\n", quality < 0 ? "default" : qPrintable(QString::number(quality)),
                     run.seconds, size_of(path));
     }
@@ -88,109 +100,108 @@ int run_bench(const QString& program, bool quick, bool settings_only) {
         std::fprintf(stderr, "quenvale-bench: cannot create a temporary folder\n");
         return 2;
     }
-    const QString d = dir.path();
+    const QString folder = dir.path();
     const CarrierSizes sizes = quick ? CarrierSizes::quick() : CarrierSizes();
-    std::fprintf(stderr, "Making carriers in %s\n", qPrintable(d));
-    const Carriers c = make_carriers(d, sizes);
+    std::fprintf(stderr, "Making carriers in %s\n", qPrintable(folder));
+    const Carriers carriers = make_carriers(folder, sizes);
     Bench bench(program, quick ? 1 : settings_only ? 3 : 5);
     if (settings_only) {
-        png_settings(bench, c, d);
+        png_settings(bench, carriers, folder);
         return 0;
     }
 
-    const auto o = [&](const char* name) -> QString { return d + u'/' + QLatin1String(name); };
-    const QString q = QString::number(CHOSEN_PNG_QUALITY);
-    const QString px = QStringLiteral("B/px");
-    const QString by = QStringLiteral("B/B");
-    const qint64 photo = pixels_of(c.photo_png);
-    const qint64 small = pixels_of(c.small_png);
-    const QString mp = QString::number(double(photo) / 1e6, 'f', 0) + QStringLiteral(" MP");
-    const QString small_mp = QString::number(double(small) / 1e6, 'f', 1) + QStringLiteral(" MP");
-    const QString S = QStringLiteral("1 KB");
-    const QString L = QStringLiteral("100 KB");
-    const auto encode = [&](const QString& carrier, const QString& message, const QString& out) {
-        return QStringList{QStringLiteral("encode"), carrier, message, out};
+    const auto in_folder = [&](const char* name) -> QString { return folder + u'/' + QLatin1String(name); };
+    const QString png_quality = QString::number(quenvale::PNG_QUALITY);
+    const qint64 photo_pixels = pixels_of(carriers.photo_png);
+    const qint64 small_pixels = pixels_of(carriers.small_png);
+    const PerUnit photo_unit{photo_pixels, QStringLiteral("B/px")};
+    const PerUnit small_unit{small_pixels, QStringLiteral("B/px")};
+    const QString photo_mp = QString::number(double(photo_pixels) / 1e6, 'f', 0) + QStringLiteral(" MP");
+    const QString small_mp = QString::number(double(small_pixels) / 1e6, 'f', 1) + QStringLiteral(" MP");
+    const QString short_size = QStringLiteral("1 KB");
+    const QString long_size = QStringLiteral("100 KB");
+    const auto encode = [&](const QString& carrier, const QString& message, const char* out) -> Step {
+        return {{QStringLiteral("encode"), carrier, message, in_folder(out)}, in_folder(out)};
     };
-    const auto decode = [&](const QString& steg, const char* expect) {
-        return QStringList{QStringLiteral("decode"), steg, QLatin1String(expect)};
+    const auto decode = [&](const QString& steg, const char* expect) -> Step {
+        return {{QStringLiteral("decode"), steg, QLatin1String(expect)}, {}};
     };
-    const QStringList qt_default = {QStringLiteral("qt-load-save"), c.photo_png, o("qt_default.png"),
-                                    QStringLiteral("-1")};
-    const QStringList qt_chosen = {QStringLiteral("qt-load-save"), c.photo_png, o("qt_chosen.png"), q};
-    const QStringList qt_load = {QStringLiteral("qt-load"), o("photo_s.png")};
-    const auto read_write = [&](const QString& in, const char* out) {
-        return QStringList{QStringLiteral("read-write"), in, o(out)};
+    const auto qt_load_save = [&](const QString& carrier, const char* out, const QString& quality) -> Step {
+        return {{QStringLiteral("qt-load-save"), carrier, in_folder(out), quality}, in_folder(out)};
     };
-    const auto read = [&](const QString& in) { return QStringList{QStringLiteral("read"), in}; };
+    const auto qt_load = [&](const QString& picture) -> Step { return {{QStringLiteral("qt-load"), picture}, {}}; };
+    const auto read_write = [&](const QString& in) -> Step {
+        return {{QStringLiteral("read-write"), in, in_folder("floor_copy")}, in_folder("floor_copy")};
+    };
+    const auto read = [&](const QString& in) -> Step { return {{QStringLiteral("read"), in}, {}}; };
+    const QString chosen_png = QStringLiteral("Qt load+save PNG quality ") + png_quality;
+    const Step qt_chosen = qt_load_save(carriers.photo_png, "qt_chosen.png", png_quality);
 
     std::fprintf(stderr, "Measuring (%s)\n", quick ? "quick" : "5 runs each");
     const ChildRun resting = bench.measure({QStringLiteral("rest")});
     std::vector<TableRow> rows;
-    rows.push_back(bench.row(QStringLiteral("image encode PNG ") + mp + u' ' + S,
-                             encode(c.photo_png, c.short_message, o("photo_s.png")), o("photo_s.png"),
-                             QStringLiteral("Qt load+save PNG default"), qt_default, o("qt_default.png"), photo, px));
-    rows.push_back(bench.row(
-        QStringLiteral("image encode PNG ") + mp + u' ' + S, encode(c.photo_png, c.short_message, o("photo_s.png")),
-        o("photo_s.png"), QStringLiteral("Qt load+save PNG quality ") + q, qt_chosen, o("qt_chosen.png"), photo, px));
-    rows.push_back(bench.row(
-        QStringLiteral("image encode PNG ") + mp + u' ' + L, encode(c.photo_png, c.long_message, o("photo_l.png")),
-        o("photo_l.png"), QStringLiteral("Qt load+save PNG quality ") + q, qt_chosen, o("qt_chosen.png"), photo, px));
-    rows.push_back(bench.row(
-        QStringLiteral("image encode BMP ") + mp + u' ' + S, encode(c.photo_bmp, c.short_message, o("photo_s.bmp")),
-        o("photo_s.bmp"), QStringLiteral("Qt load+save BMP"),
-        {QStringLiteral("qt-load-save"), c.photo_bmp, o("qt.bmp"), QStringLiteral("-1")}, o("qt.bmp"), photo, px));
-    rows.push_back(bench.row(QStringLiteral("image encode PNG ") + small_mp + u' ' + S,
-                             encode(c.small_png, c.short_message, o("small_s.png")), o("small_s.png"),
-                             QStringLiteral("Qt load+save PNG quality ") + q,
-                             {QStringLiteral("qt-load-save"), c.small_png, o("qt_small.png"), q}, o("qt_small.png"),
-                             small, px));
-    rows.push_back(bench.row(QStringLiteral("image decode PNG ") + mp + u' ' + S, decode(o("photo_s.png"), "found"), {},
-                             QStringLiteral("Qt load PNG"), qt_load, {}, photo, px));
-    rows.push_back(bench.row(QStringLiteral("image decode PNG ") + mp + u' ' + L, decode(o("photo_l.png"), "found"), {},
-                             QStringLiteral("Qt load PNG"), qt_load, {}, photo, px));
-    rows.push_back(bench.row(QStringLiteral("image decode PNG ") + mp + QStringLiteral(" none"),
-                             decode(c.photo_png, "none"), {}, QStringLiteral("Qt load PNG (carrier)"),
-                             {QStringLiteral("qt-load"), c.photo_png}, {}, photo, px));
-    rows.push_back(bench.row(QStringLiteral("image decode BMP ") + mp + u' ' + S, decode(o("photo_s.bmp"), "found"), {},
-                             QStringLiteral("Qt load BMP"), {QStringLiteral("qt-load"), o("photo_s.bmp")}, {}, photo,
-                             px));
-    rows.push_back(bench.row(QStringLiteral("image decode PNG ") + small_mp + u' ' + S,
-                             decode(o("small_s.png"), "found"), {}, QStringLiteral("Qt load PNG"),
-                             {QStringLiteral("qt-load"), o("small_s.png")}, {}, small, px));
+    const QString photo_encode = QStringLiteral("image encode PNG ") + photo_mp + u' ';
+    rows.push_back(bench.row(photo_encode + short_size,
+                             encode(carriers.photo_png, carriers.short_message, "photo_s.png"),
+                             QStringLiteral("Qt load+save PNG default"),
+                             qt_load_save(carriers.photo_png, "qt_default.png", QStringLiteral("-1")), photo_unit));
+    rows.push_back(bench.row(photo_encode + short_size,
+                             encode(carriers.photo_png, carriers.short_message, "photo_s.png"), chosen_png, qt_chosen,
+                             photo_unit));
+    rows.push_back(bench.row(photo_encode + long_size, encode(carriers.photo_png, carriers.long_message, "photo_l.png"),
+                             chosen_png, qt_chosen, photo_unit));
+    rows.push_back(bench.row(QStringLiteral("image encode BMP ") + photo_mp + u' ' + short_size,
+                             encode(carriers.photo_bmp, carriers.short_message, "photo_s.bmp"),
+                             QStringLiteral("Qt load+save BMP"),
+                             qt_load_save(carriers.photo_bmp, "qt.bmp", QStringLiteral("-1")), photo_unit));
+    rows.push_back(bench.row(QStringLiteral("image encode PNG ") + small_mp + u' ' + short_size,
+                             encode(carriers.small_png, carriers.short_message, "small_s.png"), chosen_png,
+                             qt_load_save(carriers.small_png, "qt_small.png", png_quality), small_unit));
+    const QString photo_decode = QStringLiteral("image decode PNG ") + photo_mp + u' ';
+    rows.push_back(bench.row(photo_decode + short_size, decode(in_folder("photo_s.png"), "found"),
+                             QStringLiteral("Qt load PNG"), qt_load(in_folder("photo_s.png")), photo_unit));
+    rows.push_back(bench.row(photo_decode + long_size, decode(in_folder("photo_l.png"), "found"),
+                             QStringLiteral("Qt load PNG"), qt_load(in_folder("photo_s.png")), photo_unit));
+    rows.push_back(bench.row(photo_decode + QStringLiteral("none"), decode(carriers.photo_png, "none"),
+                             QStringLiteral("Qt load PNG (carrier)"), qt_load(carriers.photo_png), photo_unit));
+    rows.push_back(bench.row(QStringLiteral("image decode BMP ") + photo_mp + u' ' + short_size,
+                             decode(in_folder("photo_s.bmp"), "found"), QStringLiteral("Qt load BMP"),
+                             qt_load(in_folder("photo_s.bmp")), photo_unit));
+    rows.push_back(bench.row(QStringLiteral("image decode PNG ") + small_mp + u' ' + short_size,
+                             decode(in_folder("small_s.png"), "found"), QStringLiteral("Qt load PNG"),
+                             qt_load(in_folder("small_s.png")), small_unit));
 
-    const qint64 audio = size_of(c.audio);
-    const qint64 text = size_of(c.text);
-    const qint64 binary = size_of(c.binary);
     struct Kind {
         const char* name;
         QString carrier;
         const char* out_short;
         const char* out_long;
-        qint64 size;
     };
     const Kind kinds[] = {
-        {"audio", c.audio, "audio_s.wav", "audio_l.wav", audio},
-        {"text", c.text, "text_s.txt", "text_l.txt", text},
-        {"binary", c.binary, "binary_s.bin", "binary_l.bin", binary},
+        {"audio", carriers.audio, "audio_s.wav", "audio_l.wav"},
+        {"text", carriers.text, "text_s.txt", "text_l.txt"},
+        {"binary", carriers.binary, "binary_s.bin", "binary_l.bin"},
     };
-    for (const Kind& k : kinds) {
-        const QString name = QLatin1String(k.name) + u' ';
-        const QString carried = u' ' + QString::number(double(k.size) / 1e6, 'f', 1) + QStringLiteral(" MB ");
-        const QStringList floor_rw = read_write(k.carrier, "floor_copy");
-        rows.push_back(bench.row(name + QStringLiteral("encode") + carried + S,
-                                 encode(k.carrier, c.short_message, o(k.out_short)), o(k.out_short),
-                                 QStringLiteral("read + atomic write"), floor_rw, o("floor_copy"), k.size, by));
-        rows.push_back(bench.row(name + QStringLiteral("encode") + carried + L,
-                                 encode(k.carrier, c.long_message, o(k.out_long)), o(k.out_long),
-                                 QStringLiteral("read + atomic write"), floor_rw, o("floor_copy"), k.size, by));
-        rows.push_back(bench.row(name + QStringLiteral("decode") + carried + S, decode(o(k.out_short), "found"), {},
-                                 QStringLiteral("read"), read(o(k.out_short)), {}, k.size, by));
-        rows.push_back(bench.row(name + QStringLiteral("decode") + carried + L, decode(o(k.out_long), "found"), {},
-                                 QStringLiteral("read"), read(o(k.out_long)), {}, k.size, by));
+    for (const Kind& kind : kinds) {
+        const qint64 carrier_bytes = size_of(kind.carrier);
+        const PerUnit per_byte{carrier_bytes, QStringLiteral("B/B")};
+        const QString carried = QString::number(double(carrier_bytes) / 1e6, 'f', 1) + QStringLiteral(" MB ");
+        const QString encoding = QLatin1String(kind.name) + QStringLiteral(" encode ") + carried;
+        const QString decoding = QLatin1String(kind.name) + QStringLiteral(" decode ") + carried;
+        const QString copy_floor = QStringLiteral("read + atomic write");
+        rows.push_back(bench.row(encoding + short_size, encode(kind.carrier, carriers.short_message, kind.out_short),
+                                 copy_floor, read_write(kind.carrier), per_byte));
+        rows.push_back(bench.row(encoding + long_size, encode(kind.carrier, carriers.long_message, kind.out_long),
+                                 copy_floor, read_write(kind.carrier), per_byte));
+        rows.push_back(bench.row(decoding + short_size, decode(in_folder(kind.out_short), "found"),
+                                 QStringLiteral("read"), read(in_folder(kind.out_short)), per_byte));
+        rows.push_back(bench.row(decoding + long_size, decode(in_folder(kind.out_long), "found"),
+                                 QStringLiteral("read"), read(in_folder(kind.out_long)), per_byte));
     }
-    for (const QString& carrier : {c.photo_png, c.photo_bmp, c.small_png, c.audio, c.text, c.binary})
+    for (const QString& carrier :
+         {carriers.photo_png, carriers.photo_bmp, carriers.small_png, carriers.audio, carriers.text, carriers.binary})
         rows.push_back(bench.row(QStringLiteral("capacity_info ") + QFileInfo(carrier).fileName(),
-                                 {QStringLiteral("capacity"), carrier}, {}, {}, {}, {}, 0, {}));
+                                 {{QStringLiteral("capacity"), carrier}, {}}, {}, {}, {}));
 
     std::printf("Resting size of a child process: %.1f MB. Median of %d run(s); ratio = median / floor median;\n"
                 "mem/unit = (peak - resting size) per pixel or per carrier byte.\n\n",

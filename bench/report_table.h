@@ -15,7 +15,7 @@ struct TableRow {
     ChildRun floor_measured;
     qint64 floor_output_bytes = -1;
     qint64 units = 0; // pixels or carrier bytes, for memory per unit
-    QString unit;     // "px" or "B"
+    QString unit;     // how memory per unit reads: "B/px" (bytes a pixel) or "B/B" (bytes a carrier byte)
 };
 
 // Prints the rows as a fixed-width table; memory per unit is the peak above the resting size.

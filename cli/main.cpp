@@ -6,6 +6,6 @@
 int main(int argc, char** argv) {
     // The application object lets Qt find its image plug-ins; its own argument handling is unused.
     QCoreApplication app(argc, argv);
-    HAS_IMAGE_LIB = probe_image_lib();
+    quenvale::HAS_IMAGE_LIB = quenvale::probe_image_lib();
     return run_cli(argc, argv);
 }

@@ -87,8 +87,8 @@ int run_encode(int argc, char** argv) {
         if (option == "-m") {
             message = argv[5];
         } else if (option == "-f") {
-            if (QString error = read_whole_file(path_arg(argv[5]), &message); !error.isEmpty())
-                return usage_error(error.toUtf8());
+            if (quenvale::Status status = quenvale::read_whole_file(path_arg(argv[5]), &message); !status.ok())
+                return usage_error(status.error().toUtf8());
         } else {
             return usage_error("unknown option '" + option + "' for encode.");
         }
@@ -98,11 +98,11 @@ int run_encode(int argc, char** argv) {
             return usage_error("cannot read the message from standard input.");
         message = *input;
     }
-    if (!is_valid_utf8(message))
+    if (!quenvale::is_valid_utf8(message))
         return usage_error("the message is not valid UTF-8.");
     std::unique_ptr<ProgressBar> bar;
-    const StegoResult result =
-        StegoEngine::encode(path_arg(argv[2]), decode_utf8(message), path_arg(argv[3]), progress_for_terminal(&bar));
+    const StegoResult result = StegoEngine::encode(path_arg(argv[2]), quenvale::decode_utf8(message), path_arg(argv[3]),
+                                                   progress_for_terminal(&bar));
     bar.reset();
     return report(result, result.text.toLocal8Bit() + '\n');
 }

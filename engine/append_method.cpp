@@ -5,6 +5,8 @@
 
 #include <QtEndian>
 
+using quenvale::Status;
+
 namespace {
 
 constexpr qsizetype LENGTH_SIZE = 4;
@@ -14,23 +16,23 @@ constexpr quint64 MAX_PAYLOAD = 0xFFFFFFFFu;
 
 StegoResult StegoEngine::encode_binary(const QString& carrier_path, const QString& message, const QString& output_path,
                                        const ProgressCallback& progress_cb) {
-    return guarded([&]() -> StegoResult {
+    return quenvale::guarded([&]() -> StegoResult {
         QByteArray carrier;
-        if (QString error = read_whole_file(carrier_path, &carrier); !error.isEmpty())
-            return {false, error};
+        if (Status status = quenvale::read_whole_file(carrier_path, &carrier); !status.ok())
+            return {false, status.error()};
         QByteArray payload;
-        if (QString error = encode_message_utf8(message, &payload); !error.isEmpty())
-            return {false, error};
+        if (Status status = quenvale::encode_message_utf8(message, &payload); !status.ok())
+            return {false, status.error()};
         if (static_cast<quint64>(payload.size()) > MAX_PAYLOAD)
             return {false, QStringLiteral("Message too large for the end-of-file trailer (%1 bytes, at most %2)")
                                .arg(payload.size())
                                .arg(MAX_PAYLOAD)};
         char length[LENGTH_SIZE];
         qToBigEndian(static_cast<quint32>(payload.size()), length);
-        if (QString error =
-                write_atomically(output_path, {carrier, MAGIC, QByteArrayView(length, LENGTH_SIZE), payload});
-            !error.isEmpty())
-            return {false, error};
+        if (Status status =
+                quenvale::write_atomically(output_path, {carrier, MAGIC, QByteArrayView(length, LENGTH_SIZE), payload});
+            !status.ok())
+            return {false, status.error()};
         if (progress_cb)
             progress_cb(100);
         return {true, output_path};
@@ -38,10 +40,10 @@ StegoResult StegoEngine::encode_binary(const QString& carrier_path, const QStrin
 }
 
 StegoResult StegoEngine::decode_binary(const QString& steg_path, const ProgressCallback& progress_cb) {
-    return guarded([&]() -> StegoResult {
+    return quenvale::guarded([&]() -> StegoResult {
         QByteArray steg;
-        if (QString error = read_whole_file(steg_path, &steg); !error.isEmpty())
-            return {false, error};
+        if (Status status = quenvale::read_whole_file(steg_path, &steg); !status.ok())
+            return {false, status.error()};
         const qsizetype marker = steg.lastIndexOf(MAGIC);
         if (marker < 0)
             return {false, QStringLiteral("No hidden message found in file.")};
@@ -57,6 +59,6 @@ StegoResult StegoEngine::decode_binary(const QString& steg_path, const ProgressC
         const qsizetype taken = static_cast<qsizetype>(std::min<quint64>(length, static_cast<quint64>(available)));
         if (progress_cb)
             progress_cb(100);
-        return {true, decode_utf8(QByteArrayView(steg).sliced(payload_at, taken))};
+        return {true, quenvale::decode_utf8(QByteArrayView(steg).sliced(payload_at, taken))};
     });
 }

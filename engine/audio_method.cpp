@@ -1,23 +1,25 @@
 #include "delimiter_scanner.h"
-#include "file_extension.h"
 #include "guarded.h"
 #include "message_frame.h"
 #include "message_walk.h"
 #include "stego_engine.h"
 #include "wav_file.h"
+#include "written_output_path.h"
+
+using quenvale::Status;
 
 StegoResult StegoEngine::encode_audio(const QString& carrier_path, const QString& message, const QString& output_path,
                                       const ProgressCallback& progress_cb) {
-    return guarded([&]() -> StegoResult {
-        WavFile wav;
-        if (QString error = read_wav_file(carrier_path, &wav); !error.isEmpty())
-            return {false, error};
+    return quenvale::guarded([&]() -> StegoResult {
+        quenvale::WavFile wav;
+        if (Status status = quenvale::read_wav_file(carrier_path, &wav); !status.ok())
+            return {false, status.error()};
         const int width = wav.header.sample_width;
         if (width != 1 && width != 2)
             return {false, QStringLiteral("Unsupported WAV sample width (only 8/16-bit supported)")};
         QByteArray frame;
-        if (QString error = frame_message(message, &frame); !error.isEmpty())
-            return {false, error};
+        if (Status status = quenvale::frame_message(message, &frame); !status.ok())
+            return {false, status.error()};
 
         const qint64 needed = qint64(frame.size()) * 8;
         const qint64 available = wav.header.sample_count();
@@ -29,17 +31,15 @@ StegoResult StegoEngine::encode_audio(const QString& carrier_path, const QString
         // Bit 0 of a 16-bit little-endian sample lives in its first byte.
         char* sample = wav.samples();
         for (qint64 k = 0; k < needed; ++k, sample += width) {
-            *sample = static_cast<char>((*sample & ~1) | frame_bit(frame, k));
+            *sample = static_cast<char>((*sample & ~1) | quenvale::frame_bit(frame, k));
             if (progress_cb && k % 5000 == 0)
                 progress_cb(static_cast<int>(90 * k / needed));
         }
 
-        QString written = output_path;
-        if (file_extension(output_path).toLower() != u".wav")
-            written = replace_extension(output_path, QStringLiteral(".wav"));
+        const QString written = quenvale::written_output_path(carrier_path, output_path);
         const QByteArrayView samples(wav.samples(), wav.header.sample_bytes());
-        if (QString error = write_wav_file(written, wav.header, samples); !error.isEmpty())
-            return {false, error};
+        if (Status status = quenvale::write_wav_file(written, wav.header, samples); !status.ok())
+            return {false, status.error()};
         if (progress_cb)
             progress_cb(100);
         return {true, written};
@@ -47,16 +47,16 @@ StegoResult StegoEngine::encode_audio(const QString& carrier_path, const QString
 }
 
 StegoResult StegoEngine::decode_audio(const QString& steg_path, const ProgressCallback& progress_cb) {
-    return guarded([&]() -> StegoResult {
-        WavFile wav;
-        if (QString error = read_wav_file(steg_path, &wav); !error.isEmpty())
-            return {false, error};
+    return quenvale::guarded([&]() -> StegoResult {
+        quenvale::WavFile wav;
+        if (Status status = quenvale::read_wav_file(steg_path, &wav); !status.ok())
+            return {false, status.error()};
         const int width = wav.header.sample_width;
         if (width != 1 && width != 2)
             return {false, QStringLiteral("Unsupported WAV sample width")};
 
         const qint64 count = wav.header.sample_count();
-        DelimiterScanner scanner(count);
+        quenvale::DelimiterScanner scanner(count);
         const char* sample = wav.samples();
         const auto push_samples = [&](qint64 first, qint64 last) {
             scanner.push_units(last - first + 1, 1, [&] {
@@ -66,7 +66,7 @@ StegoResult StegoEngine::decode_audio(const QString& steg_path, const ProgressCa
             });
         };
         QString found;
-        if (!find_hidden_message(count, scanner, progress_cb, push_samples, &found))
+        if (!quenvale::find_hidden_message(count, scanner, progress_cb, push_samples, &found))
             return {false, QStringLiteral("No hidden message found in audio.")};
         if (progress_cb)
             progress_cb(100);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace quenvale {
+
 namespace {
 
 // Every byte of the marker is ASCII, and the replacing decoder never folds an ASCII
@@ -30,3 +32,5 @@ bool DelimiterScanner::check(QString* message) {
     *message = decode_utf8(collected.first(found));
     return true;
 }
+
+} // namespace quenvale

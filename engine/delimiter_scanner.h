@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace quenvale {
+
 // Collects a bit stream (most significant bit first) and answers the recovery test:
 // is the message frame's end marker among the whole bytes so far, and what comes before it.
 // Each check only searches the bytes added since the previous one, so a walk over a
@@ -52,3 +54,5 @@ private:
     int _pending_count = 0;
     qsizetype _searched = 0;
 };
+
+} // namespace quenvale

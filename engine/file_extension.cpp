@@ -1,5 +1,7 @@
 #include "file_extension.h"
 
+namespace quenvale {
+
 namespace {
 
 qsizetype last_component_start(const QString& path) {
@@ -37,3 +39,5 @@ QString replace_extension(const QString& path, const QString& new_extension) {
     const qsizetype dot = extension_start(path);
     return (dot < 0 ? path : path.left(dot)) + new_extension;
 }
+
+} // namespace quenvale

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace quenvale {
+
 // A path's extension: taken from its last component with leading dots set aside,
 // from the last remaining dot to the end ("name." gives "."; ".bashrc" has none).
 QString file_extension(const QString& path);
@@ -11,3 +13,5 @@ QString file_stem(const QString& path);
 
 // The path with its extension replaced by new_extension, or with it appended where there was none.
 QString replace_extension(const QString& path, const QString& new_extension);
+
+} // namespace quenvale

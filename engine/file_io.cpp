@@ -7,7 +7,13 @@
 
 #include <cerrno>
 
+namespace quenvale {
+
 namespace {
+
+// Far beyond any carrier that fits in memory: a larger reported size is not trusted for one
+// up-front allocation, and the file is left to readAll like one that reports no size at all.
+constexpr qint64 PRESIZED_READ_LIMIT = qint64(1) << 40;
 
 QString failure(const QString& what, const QString& path, const QString& reason) {
     return what + u' ' + QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason;
@@ -52,14 +58,14 @@ private:
 
 } // namespace
 
-QString read_whole_file(const QString& path, QByteArray* contents) {
+Status read_whole_file(const QString& path, QByteArray* contents) {
     QFile file(path);
     if (QFileInfo(path).isDir())
         return failure(QStringLiteral("Cannot read"), path, QStringLiteral("Is a directory"));
     if (!file.open(QIODevice::ReadOnly))
         return failure(QStringLiteral("Cannot read"), path, file.errorString());
     const qint64 size = file.size();
-    if (size > 0 && size < (qint64(1) << 40)) {
+    if (size > 0 && size < PRESIZED_READ_LIMIT) {
         // Sized up front so a large carrier is read with one allocation.
         contents->resize(size);
         qint64 done = 0;
@@ -80,8 +86,8 @@ QString read_whole_file(const QString& path, QByteArray* contents) {
     return {};
 }
 
-QString write_atomically(const QString& path, std::initializer_list<QByteArrayView> parts) {
-    return write_atomically(path, [parts](QIODevice* device) -> QString {
+Status write_atomically(const QString& path, std::initializer_list<QByteArrayView> parts) {
+    return write_atomically(path, [parts](QIODevice* device) -> Status {
         for (const QByteArrayView part : parts) {
             if (device->write(part.data(), part.size()) != part.size())
                 return device->errorString();
@@ -90,7 +96,7 @@ QString write_atomically(const QString& path, std::initializer_list<QByteArrayVi
     });
 }
 
-QString write_atomically(const QString& path, const std::function<QString(QIODevice*)>& write) {
+Status write_atomically(const QString& path, const std::function<Status(QIODevice*)>& write) {
     if (QFileInfo(path).isDir())
         return failure(QStringLiteral("Cannot write"), path, QStringLiteral("Is a directory"));
     QSaveFile file(path);
@@ -98,7 +104,7 @@ QString write_atomically(const QString& path, const std::function<QString(QIODev
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return failure(QStringLiteral("Cannot write"), path, file.errorString());
     FailureKeepingDevice device(&file);
-    QString reason = write(&device);
+    QString reason = write(&device).error();
     // Qt's own text for a failed write can be "Unknown error"; the system's is clearer.
     if (device.failed)
         reason = device.system_error != 0 ? qt_error_string(device.system_error) : device.file_error;
@@ -110,3 +116,5 @@ QString write_atomically(const QString& path, const std::function<QString(QIODev
         return failure(QStringLiteral("Cannot write"), path, file.errorString());
     return {};
 }
+
+} // namespace quenvale

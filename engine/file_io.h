@@ -1,5 +1,7 @@
 #pragma once
 
+#include "status.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -9,14 +11,18 @@
 
 class QIODevice;
 
-// Reads a whole file. Returns an empty text on success, otherwise the reason.
-QString read_whole_file(const QString& path, QByteArray* contents);
+namespace quenvale {
+
+// Reads a whole file.
+Status read_whole_file(const QString& path, QByteArray* contents);
 
 // Writes the parts, in order, to a temporary file beside path and renames it over
 // path only when every byte is on disk. On failure nothing at path changes and the
-// temporary file is gone. Returns an empty text on success, otherwise the reason.
-QString write_atomically(const QString& path, std::initializer_list<QByteArrayView> parts);
+// temporary file is gone.
+Status write_atomically(const QString& path, std::initializer_list<QByteArrayView> parts);
 
 // The same, for output too large to build in memory first: write puts the bytes on the
-// temporary file itself and returns an empty text on success, otherwise the reason.
-QString write_atomically(const QString& path, const std::function<QString(QIODevice*)>& write);
+// temporary file itself.
+Status write_atomically(const QString& path, const std::function<Status(QIODevice*)>& write);
+
+} // namespace quenvale

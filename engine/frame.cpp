@@ -22,5 +22,5 @@ QString StegoEngine::_bits_to_text(const std::vector<std::uint8_t>& bits) {
             value = (value << 1) | (*in++ & 1);
         byte = static_cast<char>(value);
     }
-    return decode_utf8(bytes);
+    return quenvale::decode_utf8(bytes);
 }

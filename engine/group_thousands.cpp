@@ -1,5 +1,7 @@
 #include "group_thousands.h"
 
+namespace quenvale {
+
 QString group_thousands(qint64 value) {
     const QString digits = QString::number(value);
     const qsizetype sign = value < 0 ? 1 : 0;
@@ -8,3 +10,5 @@ QString group_thousands(qint64 value) {
         out.insert(pos, u',');
     return out;
 }
+
+} // namespace quenvale

@@ -2,5 +2,9 @@
 
 #include <QString>
 
+namespace quenvale {
+
 // Decimal digits with "," between groups of three, whatever the locale.
 QString group_thousands(qint64 value);
+
+} // namespace quenvale

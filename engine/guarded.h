@@ -5,6 +5,8 @@
 #include <exception>
 #include <new>
 
+namespace quenvale {
+
 // Runs an engine operation's body so that no exception crosses the engine's edge.
 template <typename Body> StegoResult guarded(Body&& body) noexcept {
     try {
@@ -17,3 +19,5 @@ template <typename Body> StegoResult guarded(Body&& body) noexcept {
         return {false, QStringLiteral("Unexpected internal failure.")};
     }
 }
+
+} // namespace quenvale

@@ -3,6 +3,8 @@
 #include <QImageReader>
 #include <QImageWriter>
 
+namespace quenvale {
+
 bool HAS_IMAGE_LIB = false;
 
 bool probe_image_lib() {
@@ -10,3 +12,5 @@ bool probe_image_lib() {
     const QList<QByteArray> writable = QImageWriter::supportedImageFormats();
     return readable.contains("png") && readable.contains("jpeg") && writable.contains("png");
 }
+
+} // namespace quenvale

@@ -6,21 +6,16 @@
 #include "message_frame.h"
 #include "message_walk.h"
 #include "stego_engine.h"
+#include "written_output_path.h"
+
+using quenvale::RgbPixels;
+using quenvale::Status;
 
 namespace {
 
 const QString NO_IMAGE_LIB =
     QStringLiteral("Image support is missing: Qt's image plug-ins could not be loaded. Install them "
                    "(on Debian or Ubuntu: sudo apt install qt6-image-formats-plugins) and start the program again.");
-
-// The steg image is written as RGB32, which wants every alpha byte at 0xff; the colours stay as stored.
-void drop_alpha(QImage& image) {
-    for (int y = 0; y < image.height(); ++y) {
-        auto* pixel = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (QRgb* const end = pixel + image.width(); pixel < end; ++pixel)
-            *pixel |= 0xff000000u;
-    }
-}
 
 } // namespace
 
@@ -31,27 +26,27 @@ RgbPixels StegoEngine::_get_pixels(QImage& rgb_image) {
 
 StegoResult StegoEngine::encode_image(const QString& carrier_path, const QString& message, const QString& output_path,
                                       const ProgressCallback& progress_cb) {
-    return guarded([&]() -> StegoResult {
-        if (!HAS_IMAGE_LIB)
+    return quenvale::guarded([&]() -> StegoResult {
+        if (!quenvale::HAS_IMAGE_LIB)
             return {false, NO_IMAGE_LIB};
         QImage image;
-        if (QString error = load_rgb_image(carrier_path, &image); !error.isEmpty())
-            return {false, error};
-        if (image.format() == QImage::Format_ARGB32)
-            drop_alpha(image);
+        if (Status status = quenvale::load_rgb_image(carrier_path, &image); !status.ok())
+            return {false, status.error()};
         const RgbPixels pixels = _get_pixels(image);
         QByteArray frame;
-        if (QString error = frame_message(message, &frame); !error.isEmpty())
-            return {false, error};
+        if (Status status = quenvale::frame_message(message, &frame); !status.ok())
+            return {false, status.error()};
         const qint64 needed = qint64(frame.size()) * 8;
         const qint64 count = pixels.count();
         if (needed > 3 * count)
             return {false, QStringLiteral("Message too large for image (%1 bits needed, %2 available)")
                                .arg(needed)
                                .arg(3 * count)};
-        ImageOutput output;
-        if (QString error = resolve_image_output(output_path, &output); !error.isEmpty())
-            return {false, error};
+        quenvale::ImageOutput output;
+        if (Status status =
+                quenvale::resolve_image_output(quenvale::written_output_path(carrier_path, output_path), &output);
+            !status.ok())
+            return {false, status.error()};
 
         // Bit k goes to bit 0 of pixel k div 3, channel k mod 3: red, green, blue.
         qint64 k = 0;
@@ -61,7 +56,7 @@ StegoResult StegoEngine::encode_image(const QString& carrier_path, const QString
             for (QRgb* const row_end = pixel + pixels.width; k < needed && pixel < row_end; ++pixel) {
                 QRgb value = *pixel;
                 for (int shift = 16; shift >= 0 && k < needed; shift -= 8, ++k)
-                    value = (value & ~(1u << shift)) | (frame_bit(frame, k) << shift);
+                    value = (value & ~(1u << shift)) | (quenvale::frame_bit(frame, k) << shift);
                 *pixel = value;
             }
             const qint64 pixels_done = (y + 1) * qint64(pixels.width);
@@ -69,11 +64,12 @@ StegoResult StegoEngine::encode_image(const QString& carrier_path, const QString
                 progress_cb(static_cast<int>(90 * next_report / count));
         }
 
-        // A bare view of the pixels, so no metadata, colour profile or alpha of the carrier is written.
+        // A bare view of the pixels, so no metadata, colour profile or alpha of the carrier is written:
+        // seen as RGB32, an ARGB32 carrier's alpha bytes are ignored by every writer and conversion.
         const QImage steg(pixels.data, int(pixels.width), int(pixels.height), pixels.bytes_per_line,
                           QImage::Format_RGB32);
-        if (QString error = save_steg_image(steg, output); !error.isEmpty())
-            return {false, error};
+        if (Status status = quenvale::save_steg_image(steg, output); !status.ok())
+            return {false, status.error()};
         if (progress_cb)
             progress_cb(100);
         return {true, output.path};
@@ -81,14 +77,14 @@ StegoResult StegoEngine::encode_image(const QString& carrier_path, const QString
 }
 
 StegoResult StegoEngine::decode_image(const QString& steg_path, const ProgressCallback& progress_cb) {
-    return guarded([&]() -> StegoResult {
-        if (!HAS_IMAGE_LIB)
+    return quenvale::guarded([&]() -> StegoResult {
+        if (!quenvale::HAS_IMAGE_LIB)
             return {false, NO_IMAGE_LIB};
         QImage image;
-        if (QString error = load_rgb_image(steg_path, &image); !error.isEmpty())
-            return {false, error};
+        if (Status status = quenvale::load_rgb_image(steg_path, &image); !status.ok())
+            return {false, status.error()};
         const RgbPixels pixels = _get_pixels(image);
-        DelimiterScanner scanner(3 * pixels.count());
+        quenvale::DelimiterScanner scanner(3 * pixels.count());
         const QRgb* row = pixels.row(0);
         qsizetype x = 0;
         qsizetype y = 0;
@@ -103,7 +99,7 @@ StegoResult StegoEngine::decode_image(const QString& steg_path, const ProgressCa
             });
         };
         QString found;
-        if (!find_hidden_message(pixels.count(), scanner, progress_cb, push_pixels, &found))
+        if (!quenvale::find_hidden_message(pixels.count(), scanner, progress_cb, push_pixels, &found))
             return {false, QStringLiteral("No hidden message found in image.")};
         if (progress_cb)
             progress_cb(100);

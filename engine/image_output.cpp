@@ -9,9 +9,9 @@
 #include <QImageWriter>
 #include <QSet>
 
-namespace {
+namespace quenvale {
 
-const QSet<QString> BECOME_PNG = {QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".gif")};
+namespace {
 
 // Grey, bilevel, palette or lossy-only formats: each would change some 8-bit RGB values.
 const QSet<QString> CANNOT_KEEP_BITS = {
@@ -23,24 +23,15 @@ QString cannot_write(const QString& path, const QString& reason) {
     return QStringLiteral("Cannot write ") + QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason;
 }
 
-// Qt's PNG writer turns quality into its compression effort; this setting writes a file
-// about as small as the default's in a fraction of the time.
-constexpr int PNG_QUALITY = 50;
-
 } // namespace
 
-QString resolve_image_output(const QString& requested_path, ImageOutput* output) {
-    const QString ext = file_extension(requested_path).toLower();
+Status resolve_image_output(const QString& path, ImageOutput* output) {
+    const QString ext = file_extension(path).toLower();
     if (CANNOT_KEEP_BITS.contains(ext))
         return QStringLiteral("The ") + ext +
                QStringLiteral(" format cannot keep the hidden bits; save as PNG, BMP, TIFF or WebP");
-    if (BECOME_PNG.contains(ext)) {
-        output->path = replace_extension(requested_path, QStringLiteral(".png"));
-        output->format = "png";
-    } else {
-        output->path = requested_path;
-        output->format = ext.mid(1).toLatin1();
-    }
+    output->path = path;
+    output->format = ext.mid(1).toLatin1();
     QByteArray unused;
     QBuffer buffer(&unused);
     QImageWriter writer(&buffer, output->format);
@@ -49,13 +40,13 @@ QString resolve_image_output(const QString& requested_path, ImageOutput* output)
     return {};
 }
 
-QString save_steg_image(const QImage& image, const ImageOutput& output) {
+Status save_steg_image(const QImage& image, const ImageOutput& output) {
     // Qt's PNG and BMP writers take 32-bit pixels row by row; other writers may need their own
     // form, and 8-bit RGB is the one that keeps every colour value and no alpha.
     const QImage written =
         output.format == "png" || output.format == "bmp" ? image : image.convertToFormat(QImage::Format_RGB888);
     // Encoded straight into the temporary file, so the whole encoded picture is never held in memory.
-    return write_atomically(output.path, [&](QIODevice* device) -> QString {
+    return write_atomically(output.path, [&](QIODevice* device) -> Status {
         QImageWriter writer(device, output.format);
         if (output.format == "png")
             writer.setQuality(PNG_QUALITY);
@@ -67,3 +58,5 @@ QString save_steg_image(const QImage& image, const ImageOutput& output) {
         return {};
     });
 }
+
+} // namespace quenvale

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "status.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+
+namespace quenvale {
 
 // Where and in which format a steg image is written.
 struct ImageOutput {
@@ -10,11 +14,16 @@ struct ImageOutput {
     QByteArray format;
 };
 
-// JPEG and GIF output paths become PNG (the one lossy, the other unable to hold 24-bit
-// pixels); formats that cannot keep every 8-bit RGB value are refused; any other
-// extension goes to Qt's writer, whose own text explains a refusal. Nothing is written.
-// Returns an empty text on success, otherwise the reason.
-QString resolve_image_output(const QString& requested_path, ImageOutput* output);
+// Qt's PNG writer turns quality into its compression effort; this setting writes a file
+// about as small as the default's in a fraction of the time. The benchmark's floor uses it too.
+constexpr int PNG_QUALITY = 50;
+
+// The format of a steg image written to path, which written_output_path has already settled.
+// Formats that cannot keep every 8-bit RGB value are refused; any other extension goes to Qt's
+// writer, whose own text explains a refusal. Nothing is written.
+Status resolve_image_output(const QString& path, ImageOutput* output);
 
 // Encodes image in the output's format and replaces the file at its path atomically.
-QString save_steg_image(const QImage& image, const ImageOutput& output);
+Status save_steg_image(const QImage& image, const ImageOutput& output);
+
+} // namespace quenvale

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace quenvale {
+
 namespace {
 
 // Qt reports grey with alpha as ARGB32, so the PNG colour type is read directly.
@@ -141,12 +143,12 @@ qint64 decoded_pixel_units(const QString& path, const QByteArray& format, QSize 
     return units;
 }
 
-QString read_image_header(const QString& path, ImageHeader* header) {
+Status read_image_header(const QString& path, ImageHeader* header) {
     const QString shown = QDir::toNativeSeparators(path);
     QFile file;
     QImageReader reader;
-    if (QString error = open_image_reader(path, &file, &reader); !error.isEmpty())
-        return error;
+    if (Status status = open_image_reader(path, &file, &reader); !status.ok())
+        return status;
     const QSize size = reader.size();
     // Some readers accept a header that declares no pixels at all (WBMP of width 0, say).
     if (size.isEmpty())
@@ -172,3 +174,5 @@ QString read_image_header(const QString& path, ImageHeader* header) {
     header->channels = channels;
     return {};
 }
+
+} // namespace quenvale

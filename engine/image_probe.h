@@ -1,8 +1,12 @@
 #pragma once
 
+#include "status.h"
+
 #include <QByteArray>
 #include <QSize>
 #include <QString>
+
+namespace quenvale {
 
 // What a picture's header says, read without decoding any pixel.
 struct ImageHeader {
@@ -13,11 +17,12 @@ struct ImageHeader {
 
 // Opens the picture at path by its content. Qt's readers give the size and, for most forms,
 // the stored channel count; grey with alpha in PNG and TIFF is read from the file's own
-// header, GIF always stores a palette and WebP always colour. Returns an empty text on
-// success, otherwise the reason.
-QString read_image_header(const QString& path, ImageHeader* header);
+// header, GIF always stores a palette and WebP always colour.
+Status read_image_header(const QString& path, ImageHeader* header);
 
 // How many pixel values a decoder sets up for the picture at path of the given format and
 // size: more than width × height for a TIFF of several samples per pixel or a GIF whose
 // logical screen exceeds its frame.
 qint64 decoded_pixel_units(const QString& path, const QByteArray& format, QSize size);
+
+} // namespace quenvale

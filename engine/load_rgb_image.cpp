@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <mutex>
 
+namespace quenvale {
+
 namespace {
 
 // Qt refuses by default to decode more than a few hundred megabytes. The largest picture
@@ -21,13 +23,13 @@ std::once_flag allocation_limit_raised;
 
 } // namespace
 
-QString load_rgb_image(const QString& path, QImage* image) {
+Status load_rgb_image(const QString& path, QImage* image) {
     std::call_once(allocation_limit_raised, [] { QImageReader::setAllocationLimit(ALLOCATION_LIMIT_MB); });
     const QString shown = QDir::toNativeSeparators(path);
     QFile file;
     QImageReader reader;
-    if (QString error = open_image_reader(path, &file, &reader); !error.isEmpty())
-        return error;
+    if (Status status = open_image_reader(path, &file, &reader); !status.ok())
+        return status;
     QSize size = reader.size();
     // Qt's BMP reader gives a picture stored top down a negative height.
     if (size != QSize())
@@ -58,3 +60,5 @@ QString load_rgb_image(const QString& path, QImage* image) {
         return QStringLiteral("Not enough memory for this image.");
     return {};
 }
+
+} // namespace quenvale

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "status.h"
+
 #include <QImage>
 #include <QString>
+
+namespace quenvale {
 
 // Pictures with more pixels than this are refused before any pixel is decoded.
 constexpr qint64 MAX_IMAGE_PIXELS = 250'000'000;
@@ -16,5 +20,6 @@ constexpr qint64 MAX_PIXELS_PER_FILE_BYTE = 8 * 1032;
 // first frame as RGB32 or ARGB32 (8 bits a channel, colours as stored); callers leave the
 // alpha byte out, which drops it without blending. The 32-bit forms Qt's readers produce
 // for photos are kept as read, so a large picture is neither copied nor converted.
-// Returns an empty text on success, otherwise the reason.
-QString load_rgb_image(const QString& path, QImage* image);
+Status load_rgb_image(const QString& path, QImage* image);
+
+} // namespace quenvale

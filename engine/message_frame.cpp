@@ -3,9 +3,13 @@
 #include "stego_engine.h"
 #include "utf8.h"
 
-QString frame_message(const QString& message, QByteArray* frame) {
-    if (QString error = encode_message_utf8(message, frame); !error.isEmpty())
-        return error;
+namespace quenvale {
+
+Status frame_message(const QString& message, QByteArray* frame) {
+    if (Status status = encode_message_utf8(message, frame); !status.ok())
+        return status;
     frame->append(StegoEngine::DELIMITER.toLatin1());
     return {};
 }
+
+} // namespace quenvale

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace quenvale {
+
 // The extraction walk shared by the pixel and sample methods. push_units(first, last)
 // feeds units first to last (inclusive), in order, to the scanner. The recovery test runs
 // at units 100, 200, ... and once after the last unit, so a short message is found without
@@ -26,3 +28,5 @@ bool find_hidden_message(qint64 unit_count, DelimiterScanner& scanner, const Pro
     }
     return scanner.check(message);
 }
+
+} // namespace quenvale

@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QImageReader>
 
-QString open_image_reader(const QString& path, QFile* file, QImageReader* reader) {
+namespace quenvale {
+
+Status open_image_reader(const QString& path, QFile* file, QImageReader* reader) {
     file->setFileName(path);
     if (!file->open(QIODevice::ReadOnly))
         return QStringLiteral("Cannot read ") + QDir::toNativeSeparators(path) + QStringLiteral(": ") +
@@ -14,3 +16,5 @@ QString open_image_reader(const QString& path, QFile* file, QImageReader* reader
     reader->setAutoTransform(false);
     return {};
 }
+
+} // namespace quenvale

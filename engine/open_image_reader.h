@@ -1,11 +1,16 @@
 #pragma once
 
+#include "status.h"
+
 #include <QString>
 
 class QFile;
 class QImageReader;
 
+namespace quenvale {
+
 // Opens the picture at path on file and sets reader on it: the format is decided by content and
-// not by name, and no stored orientation is applied. Returns an empty text on success, otherwise
-// the reason.
-QString open_image_reader(const QString& path, QFile* file, QImageReader* reader);
+// not by name, and no stored orientation is applied.
+Status open_image_reader(const QString& path, QFile* file, QImageReader* reader);
+
+} // namespace quenvale

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringBuilder>
 
 #include <utility>
 
@@ -13,6 +14,8 @@ class [[nodiscard]] Status final {
 public:
     Status() = default;
     Status(QString error) : _error(std::move(error)) {} // NOLINT: a reason converts to a failure
+    // A reason still being joined from parts, as QT_USE_QSTRINGBUILDER leaves every "a + b".
+    template <typename A, typename B> Status(const QStringBuilder<A, B>& error) : _error(error) {} // NOLINT: as above
 
     bool ok() const { return _error.isEmpty(); }
     const QString& error() const { return _error; }

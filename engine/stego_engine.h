@@ -69,8 +69,9 @@ public:
     static StegoResult encode_image(const QString& carrier_path, const QString& message, const QString& output_path,
                                     const ProgressCallback& progress_cb = {});
     static StegoResult decode_image(const QString& steg_path, const ProgressCallback& progress_cb = {});
-    // The pixel list of an image already converted to Format_RGB888, seen in place.
-    static RgbPixels _get_pixels(QImage& rgb_image);
+    // The pixel list of an image in the RGB32 or ARGB32 form load_rgb_image gives, seen in place;
+    // an alpha byte takes no part.
+    static quenvale::RgbPixels _get_pixels(QImage& rgb_image);
 
     static StegoResult encode_audio(const QString& carrier_path, const QString& message, const QString& output_path,
                                     const ProgressCallback& progress_cb = {});

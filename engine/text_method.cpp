@@ -7,6 +7,9 @@
 
 #include <cstring>
 
+using quenvale::next_code_point;
+using quenvale::Status;
+
 namespace {
 
 const QString NOT_FOUND = QStringLiteral("No hidden message found in text file.");
@@ -17,7 +20,7 @@ constexpr char ZWNJ_UTF8[] = "\xE2\x80\x8C";
 // Valid UTF-8 with CR LF and lone CR turned into LF.
 QByteArray read_text(QByteArray raw) {
     // Valid text, the usual case, is kept as read rather than copied.
-    QByteArray text = is_valid_utf8(raw) ? std::move(raw) : sanitize_utf8(raw);
+    QByteArray text = quenvale::is_valid_utf8(raw) ? std::move(raw) : quenvale::sanitize_utf8(raw);
     if (!text.contains('\r'))
         return text;
     char* out = text.data();
@@ -69,13 +72,13 @@ StegoResult StegoEngine::encode_text(const QString& carrier_path, const QString&
 StegoResult StegoEngine::_encode_text_with(const QString& carrier_path, const QString& message,
                                            const QString& output_path, const ProgressCallback& progress_cb,
                                            QByteArrayView line_separator) {
-    return guarded([&]() -> StegoResult {
+    return quenvale::guarded([&]() -> StegoResult {
         QByteArray raw;
-        if (QString error = read_whole_file(carrier_path, &raw); !error.isEmpty())
-            return {false, error};
+        if (Status status = quenvale::read_whole_file(carrier_path, &raw); !status.ok())
+            return {false, status.error()};
         QByteArray frame;
-        if (QString error = frame_message(message, &frame); !error.isEmpty())
-            return {false, error};
+        if (Status status = quenvale::frame_message(message, &frame); !status.ok())
+            return {false, status.error()};
         QByteArray text = read_text(std::move(raw));
         if (is_blank(text))
             text = FILLER;
@@ -97,8 +100,9 @@ StegoResult StegoEngine::_encode_text_with(const QString& carrier_path, const QS
         if (line_separator != "\n")
             text.replace('\n', line_separator);
         const QByteArrayView all(text);
-        if (QString error = write_atomically(output_path, {all.first(head), run, all.sliced(head)}); !error.isEmpty())
-            return {false, error};
+        if (Status status = quenvale::write_atomically(output_path, {all.first(head), run, all.sliced(head)});
+            !status.ok())
+            return {false, status.error()};
         if (progress_cb)
             progress_cb(100);
         return {true, output_path};
@@ -106,13 +110,13 @@ StegoResult StegoEngine::_encode_text_with(const QString& carrier_path, const QS
 }
 
 StegoResult StegoEngine::decode_text(const QString& steg_path, const ProgressCallback& progress_cb) {
-    return guarded([&]() -> StegoResult {
+    return quenvale::guarded([&]() -> StegoResult {
         QByteArray raw;
-        if (QString error = read_whole_file(steg_path, &raw); !error.isEmpty())
-            return {false, error};
+        if (Status status = quenvale::read_whole_file(steg_path, &raw); !status.ok())
+            return {false, status.error()};
         // E2 80 8D and E2 80 8C always decode as the two hidden characters, whatever
         // malformed bytes stand around them, so the raw bytes can be searched directly.
-        DelimiterScanner scanner;
+        quenvale::DelimiterScanner scanner;
         const char* p = raw.constData();
         const char* end = p + raw.size();
         while ((p = static_cast<const char*>(std::memchr(p, '\xE2', end - p))) != nullptr) {

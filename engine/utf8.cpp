@@ -1,5 +1,7 @@
 #include "utf8.h"
 
+namespace quenvale {
+
 namespace {
 
 constexpr char32_t REPLACEMENT = 0xFFFD;
@@ -104,7 +106,7 @@ QByteArray sanitize_utf8(QByteArrayView bytes) {
     return out;
 }
 
-QString encode_message_utf8(const QString& message, QByteArray* bytes) {
+Status encode_message_utf8(const QString& message, QByteArray* bytes) {
     const qsizetype size = message.size();
     for (qsizetype i = 0; i < size; ++i) {
         const QChar unit = message.at(i);
@@ -133,3 +135,5 @@ bool is_valid_utf8(QByteArrayView bytes) {
     }
     return true;
 }
+
+} // namespace quenvale

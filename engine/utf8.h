@@ -1,8 +1,12 @@
 #pragma once
 
+#include "status.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+
+namespace quenvale {
 
 // Decodes UTF-8, replacing each maximal ill-formed subsequence by one U+FFFD
 // (Unicode's recommended practice). Never fails; a byte-order mark is kept.
@@ -15,8 +19,10 @@ QByteArray sanitize_utf8(QByteArrayView bytes);
 // least 1; an ill-formed sequence yields U+FFFD and the length of its maximal subpart.
 int next_code_point(const unsigned char* p, const unsigned char* end, char32_t* code_point);
 
-// The message's UTF-8 bytes, or an error text when it holds a lone surrogate.
-QString encode_message_utf8(const QString& message, QByteArray* bytes);
+// The message's UTF-8 bytes; fails when it holds a lone surrogate.
+Status encode_message_utf8(const QString& message, QByteArray* bytes);
 
 // True when the bytes are well-formed UTF-8 throughout.
 bool is_valid_utf8(QByteArrayView bytes);
+
+} // namespace quenvale

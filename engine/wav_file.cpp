@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+namespace quenvale {
+
 namespace {
 
 constexpr quint16 FORMAT_PCM = 1;
@@ -35,7 +37,7 @@ bool read_exactly(QIODevice* device, char* into, qint64 size) {
     return device->read(into, size) == size;
 }
 
-QString parse_fmt(const QByteArray& fmt, WavHeader* header) {
+Status parse_fmt(const QByteArray& fmt, WavHeader* header) {
     const char* p = fmt.constData();
     if (fmt.size() < PCM_FMT_SIZE)
         return QStringLiteral("The WAV fmt chunk is too short (%1 bytes).").arg(fmt.size());
@@ -62,7 +64,7 @@ QString parse_fmt(const QByteArray& fmt, WavHeader* header) {
 
 } // namespace
 
-QString read_wav_header(QIODevice* device, WavHeader* header) {
+Status read_wav_header(QIODevice* device, WavHeader* header) {
     const qint64 end = device->size();
     char riff[12];
     if (!device->seek(0) || !read_exactly(device, riff, sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0 ||
@@ -87,8 +89,8 @@ QString read_wav_header(QIODevice* device, WavHeader* header) {
             QByteArray fmt(size, Qt::Uninitialized);
             if (!read_exactly(device, fmt.data(), size))
                 return QStringLiteral("Cannot read the WAV fmt chunk.");
-            if (QString error = parse_fmt(fmt, header); !error.isEmpty())
-                return error;
+            if (Status status = parse_fmt(fmt, header); !status.ok())
+                return status;
             have_fmt = true;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             if (!have_fmt)
@@ -103,7 +105,7 @@ QString read_wav_header(QIODevice* device, WavHeader* header) {
     return QStringLiteral("The WAV file has no data chunk.");
 }
 
-QString read_wav_header(const QString& path, WavHeader* header) {
+Status read_wav_header(const QString& path, WavHeader* header) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("Cannot read ") + QDir::toNativeSeparators(path) + QStringLiteral(": ") +
@@ -111,15 +113,15 @@ QString read_wav_header(const QString& path, WavHeader* header) {
     return read_wav_header(&file, header);
 }
 
-QString read_wav_file(const QString& path, WavFile* wav) {
-    if (QString error = read_whole_file(path, &wav->bytes); !error.isEmpty())
-        return error;
+Status read_wav_file(const QString& path, WavFile* wav) {
+    if (Status status = read_whole_file(path, &wav->bytes); !status.ok())
+        return status;
     QBuffer buffer(&wav->bytes);
     buffer.open(QIODevice::ReadOnly);
     return read_wav_header(&buffer, &wav->header);
 }
 
-QString write_wav_file(const QString& path, const WavHeader& format, QByteArrayView samples) {
+Status write_wav_file(const QString& path, const WavHeader& format, QByteArrayView samples) {
     const qint64 data_size = samples.size();
     const qint64 byte_rate = qint64(format.frame_rate) * format.frame_size();
     if (data_size > qint64(0xFFFFFFFF) - (CANONICAL_HEADER_SIZE - 8) || byte_rate > qint64(0xFFFFFFFF) ||
@@ -140,3 +142,5 @@ QString write_wav_file(const QString& path, const WavHeader& format, QByteArrayV
     qToLittleEndian<quint32>(static_cast<quint32>(data_size), header + 40);
     return write_atomically(path, {QByteArrayView(header, CANONICAL_HEADER_SIZE), samples});
 }
+
+} // namespace quenvale

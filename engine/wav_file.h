@@ -1,10 +1,14 @@
 #pragma once
 
+#include "status.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
 class QIODevice;
+
+namespace quenvale {
 
 // What a PCM WAV file's header says about its samples.
 struct WavHeader {
@@ -22,11 +26,10 @@ struct WavHeader {
 // Parses the RIFF WAVE structure on device up to the start of the sample data, seeking
 // past other chunks. Every chunk size is checked against the device's size before use;
 // "fmt " must come before "data"; only PCM (plain or extensible) is accepted.
-// Returns an empty text on success, otherwise the reason.
-QString read_wav_header(QIODevice* device, WavHeader* header);
+Status read_wav_header(QIODevice* device, WavHeader* header);
 
 // The header of the WAV file at path, read without touching the sample data.
-QString read_wav_header(const QString& path, WavHeader* header);
+Status read_wav_header(const QString& path, WavHeader* header);
 
 // A whole WAV file in memory: its header and all of its bytes, samples included.
 struct WavFile {
@@ -37,7 +40,9 @@ struct WavFile {
     char* samples() { return bytes.data() + header.data_offset; }
 };
 
-QString read_wav_file(const QString& path, WavFile* wav);
+Status read_wav_file(const QString& path, WavFile* wav);
 
 // Writes a canonical 44-byte-header PCM file holding samples, through the atomic helper.
-QString write_wav_file(const QString& path, const WavHeader& format, QByteArrayView samples);
+Status write_wav_file(const QString& path, const WavHeader& format, QByteArrayView samples);
+
+} // namespace quenvale

@@ -1,5 +1,7 @@
 #include "code_point_count.h"
 
+namespace quenvale {
+
 qsizetype code_point_count(QStringView text) {
     qsizetype count = text.size();
     for (qsizetype i = 1; i < text.size(); ++i) {
@@ -10,3 +12,5 @@ qsizetype code_point_count(QStringView text) {
     }
     return count;
 }
+
+} // namespace quenvale

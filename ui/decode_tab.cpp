@@ -1,7 +1,6 @@
 #include "decode_tab.h"
 
 #include "file_picker_row.h"
-#include "wait_for_workers.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,12 +15,8 @@ DecodeTab::DecodeTab(QWidget* parent) : QWidget(parent) {
     _build_ui();
 }
 
-DecodeTab::~DecodeTab() {
-    wait_for_job();
-}
-
 void DecodeTab::wait_for_job() {
-    wait_for_workers(this);
+    _jobs.wait();
 }
 
 void DecodeTab::_build_ui() {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPointer>
+#include "job_runner.h"
+
 #include <QWidget>
 
 class FilePickerRow;
@@ -8,7 +9,6 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTextEdit;
-class Worker;
 
 // The extraction screen: a steg file in, the hidden message out in a read-only
 // field that can be copied; the run itself goes to a Worker.
@@ -17,8 +17,6 @@ class DecodeTab final : public QWidget {
 
 public:
     explicit DecodeTab(QWidget* parent = nullptr);
-    // Waits for a running job, so no thread is destroyed while it runs.
-    ~DecodeTab() override;
 
     // Blocks until this tab's jobs have ended.
     void wait_for_job();
@@ -42,6 +40,7 @@ private:
     void _copy_result();
     void _clear_result();
 
-    // The latest job; it deletes itself once its thread has ended.
-    QPointer<Worker> _worker;
+    // Destroyed before the widget base deletes the children, the jobs among them, so that it
+    // can wait for a running one first.
+    quenvale::JobRunner _jobs{this};
 };

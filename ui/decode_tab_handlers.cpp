@@ -4,7 +4,7 @@
 #include "dialogs.h"
 #include "editor_text.h"
 #include "file_picker_row.h"
-#include "stego_engine.h"
+#include "method.h"
 #include "worker.h"
 
 #include <QClipboard>
@@ -15,15 +15,21 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+using quenvale::Method;
+
 namespace {
 
-QString method_name(const QString& method) {
-    if (method == u"image")
+QString method_name(Method method) {
+    switch (method) {
+    case Method::image:
         return QStringLiteral("Image LSB (RGB channels)");
-    if (method == u"audio")
+    case Method::audio:
         return QStringLiteral("Audio LSB (WAV samples)");
-    if (method == u"text")
+    case Method::text:
         return QStringLiteral("Zero-width Unicode injection");
+    case Method::binary:
+        break;
+    }
     return QStringLiteral("EOF binary append");
 }
 
@@ -34,7 +40,7 @@ void DecodeTab::_on_steg_changed(const QString& path) {
         method_label->setText(QStringLiteral("Method: —"));
         return;
     }
-    method_label->setText(QStringLiteral("Method: ") + method_name(StegoEngine::detect_method(path)));
+    method_label->setText(QStringLiteral("Method: ") + method_name(quenvale::method_of(path)));
 }
 
 void DecodeTab::_run_decode() {
@@ -54,13 +60,7 @@ void DecodeTab::_run_decode() {
     progress->setValue(0);
     progress->show();
 
-    auto* worker = new Worker(QStringLiteral("decode"), {{QStringLiteral("steg_file"), steg}}, this);
-    connect(worker, &Worker::progress, progress, &QProgressBar::setValue, Qt::QueuedConnection);
-    connect(worker, &Worker::finished, this, &DecodeTab::_decode_done, Qt::QueuedConnection);
-    // Only the end of the thread frees the job; a newer job in _worker does not.
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    _worker = worker;
-    worker->start();
+    _jobs.start(Worker::decode_job(steg, this), progress, this, &DecodeTab::_decode_done);
 }
 
 void DecodeTab::_decode_done(bool ok, const QString& text) {
@@ -69,18 +69,18 @@ void DecodeTab::_decode_done(bool ok, const QString& text) {
     if (ok) {
         result_edit->setPlainText(text);
         copy_btn->setEnabled(true);
-        emit status_msg(QStringLiteral("✔  Message decoded (") + QString::number(code_point_count(text)) +
+        emit status_msg(QStringLiteral("✔  Message decoded (") + QString::number(quenvale::code_point_count(text)) +
                             QStringLiteral(" chars)"),
                         6000);
     } else {
         result_edit->clear();
         emit status_msg(QStringLiteral("✖  ") + text, 6000);
-        dialogs().warning(this, QStringLiteral("Decode Failed"), text);
+        quenvale::dialogs().warning(this, QStringLiteral("Decode Failed"), text);
     }
 }
 
 void DecodeTab::_copy_result() {
-    QGuiApplication::clipboard()->setText(editor_text(result_edit));
+    QGuiApplication::clipboard()->setText(quenvale::editor_text(result_edit));
     emit status_msg(QStringLiteral("✔  Copied to clipboard."), 3000);
 }
 

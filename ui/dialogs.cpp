@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+namespace quenvale {
+
 namespace {
 
 class SystemDialogs final : public Dialogs {
@@ -38,3 +40,5 @@ Dialogs& dialogs() {
 void set_dialogs(Dialogs* replacement) {
     installed = replacement;
 }
+
+} // namespace quenvale

@@ -4,6 +4,8 @@
 
 class QWidget;
 
+namespace quenvale {
+
 // The modal boxes and file dialogs the screens raise. Everything goes through the
 // installed instance, so a test can answer them in advance instead of blocking.
 class Dialogs {
@@ -26,3 +28,5 @@ Dialogs& dialogs();
 
 // Installs replacement (not owned), or the toolkit's own again for nullptr.
 void set_dialogs(Dialogs* replacement);
+
+} // namespace quenvale

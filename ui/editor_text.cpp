@@ -3,6 +3,8 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+namespace quenvale {
+
 namespace {
 
 // How the document marks the start and end of a frame inside its raw text.
@@ -21,3 +23,5 @@ QString editor_text(const QTextEdit* edit) {
     }
     return text;
 }
+
+} // namespace quenvale

@@ -1,7 +1,6 @@
 #include "encode_tab.h"
 
 #include "file_picker_row.h"
-#include "wait_for_workers.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -16,12 +15,8 @@ EncodeTab::EncodeTab(QWidget* parent) : QWidget(parent) {
     _build_ui();
 }
 
-EncodeTab::~EncodeTab() {
-    wait_for_job();
-}
-
 void EncodeTab::wait_for_job() {
-    wait_for_workers(this);
+    _jobs.wait();
 }
 
 void EncodeTab::_build_ui() {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QPointer>
+#include "job_runner.h"
+
 #include <QWidget>
 
 class FilePickerRow;
@@ -8,7 +9,6 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTextEdit;
-class Worker;
 
 // The hiding screen: carrier, message and output, with live capacity and method
 // labels; the run itself goes to a Worker.
@@ -17,8 +17,6 @@ class EncodeTab final : public QWidget {
 
 public:
     explicit EncodeTab(QWidget* parent = nullptr);
-    // Waits for a running job, so no thread is destroyed while it runs.
-    ~EncodeTab() override;
 
     // Blocks until this tab's jobs have ended; their output is then complete.
     void wait_for_job();
@@ -42,6 +40,7 @@ private:
     void _run_encode();
     void _encode_done(bool ok, const QString& text);
 
-    // The latest job; it deletes itself once its thread has ended.
-    QPointer<Worker> _worker;
+    // Destroyed before the widget base deletes the children, the jobs among them, so that it
+    // can wait for a running one first.
+    quenvale::JobRunner _jobs{this};
 };

@@ -5,6 +5,7 @@
 #include "editor_text.h"
 #include "file_picker_row.h"
 #include "group_thousands.h"
+#include "method.h"
 #include "proposed_output.h"
 #include "stego_engine.h"
 #include "worker.h"
@@ -15,13 +16,21 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+using quenvale::group_thousands;
+using quenvale::Method;
+
 namespace {
 
-QString method_name(const QString& method) {
-    if (method == u"image" || method == u"audio")
-        return method.toUpper() + QStringLiteral(" LSB");
-    if (method == u"text")
+QString method_name(Method method) {
+    switch (method) {
+    case Method::image:
+    case Method::audio:
+        return quenvale::method_id(method).toUpper() + QStringLiteral(" LSB");
+    case Method::text:
         return QStringLiteral("Zero-width Unicode");
+    case Method::binary:
+        break;
+    }
     return QStringLiteral("EOF binary append");
 }
 
@@ -34,20 +43,19 @@ void EncodeTab::_on_carrier_changed(const QString& path) {
         return;
     }
     capacity_label->setText(QStringLiteral("Capacity: ") + StegoEngine::capacity_info(path));
-    const QString method = StegoEngine::detect_method(path);
-    method_label->setText(QStringLiteral("Method: ") + method_name(method));
-    output_picker->set_path(proposed_output(path, method));
+    method_label->setText(QStringLiteral("Method: ") + method_name(quenvale::method_of(path)));
+    output_picker->set_path(quenvale::proposed_output(path));
 }
 
 void EncodeTab::_on_msg_changed() {
-    const QString message = editor_text(msg_edit);
-    char_label->setText(group_thousands(code_point_count(message)) + QStringLiteral(" chars / ") +
+    const QString message = quenvale::editor_text(msg_edit);
+    char_label->setText(group_thousands(quenvale::code_point_count(message)) + QStringLiteral(" chars / ") +
                         group_thousands(message.toUtf8().size()) + QStringLiteral(" bytes"));
 }
 
 void EncodeTab::_run_encode() {
     const QString carrier = carrier_picker->get_path();
-    const QString message = editor_text(msg_edit);
+    const QString message = quenvale::editor_text(msg_edit);
     const QString output = output_picker->get_path();
     QString refusal;
     if (carrier.isEmpty())
@@ -67,17 +75,7 @@ void EncodeTab::_run_encode() {
     progress->setValue(0);
     progress->show();
 
-    auto* worker = new Worker(QStringLiteral("encode"),
-                              {{QStringLiteral("carrier"), carrier},
-                               {QStringLiteral("message"), message},
-                               {QStringLiteral("output"), output}},
-                              this);
-    connect(worker, &Worker::progress, progress, &QProgressBar::setValue, Qt::QueuedConnection);
-    connect(worker, &Worker::finished, this, &EncodeTab::_encode_done, Qt::QueuedConnection);
-    // Only the end of the thread frees the job; a newer job in _worker does not.
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    _worker = worker;
-    worker->start();
+    _jobs.start(Worker::encode_job(carrier, message, output, this), progress, this, &EncodeTab::_encode_done);
 }
 
 void EncodeTab::_encode_done(bool ok, const QString& text) {
@@ -85,10 +83,10 @@ void EncodeTab::_encode_done(bool ok, const QString& text) {
     encode_btn->setEnabled(true);
     if (ok) {
         emit status_msg(QStringLiteral("✔  Encoded successfully → ") + text, 8000);
-        dialogs().information(this, QStringLiteral("Success"),
-                              QStringLiteral("Message hidden successfully!\n\nOutput: ") + text);
+        quenvale::dialogs().information(this, QStringLiteral("Success"),
+                                        QStringLiteral("Message hidden successfully!\n\nOutput: ") + text);
     } else {
         emit status_msg(QStringLiteral("✖  Encode failed: ") + text, 8000);
-        dialogs().critical(this, QStringLiteral("Encode Failed"), text);
+        quenvale::dialogs().critical(this, QStringLiteral("Encode Failed"), text);
     }
 }

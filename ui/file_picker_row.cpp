@@ -52,8 +52,9 @@ void FilePickerRow::set_path(const QString& path) {
 }
 
 void FilePickerRow::_browse() {
-    const QString path = _save ? dialogs().save_file_name(this, QStringLiteral("Save File"), QString(), _filter)
-                               : dialogs().open_file_name(this, QStringLiteral("Open File"), QString(), _filter);
+    const QString path =
+        _save ? quenvale::dialogs().save_file_name(this, QStringLiteral("Save File"), QString(), _filter)
+              : quenvale::dialogs().open_file_name(this, QStringLiteral("Open File"), QString(), _filter);
     if (!path.isEmpty())
         set_path(path);
 }

@@ -2,7 +2,11 @@
 
 #include <QString>
 
-// Where the steg file for carrier goes by default: beside it, named stem + "_steg" +
-// the carrier's extension as written. Image carriers in a lossy or palette format
-// (JPEG, GIF) are proposed as PNG, since those formats cannot keep the hidden bits.
-QString proposed_output(const QString& carrier, const QString& method);
+namespace quenvale {
+
+// Where the steg file for carrier goes by default: beside it, named stem + "_steg" + the
+// carrier's extension as written, then renamed as encoding would rename it (written_output_path),
+// so the path shown is the one that will be written.
+QString proposed_output(const QString& carrier);
+
+} // namespace quenvale

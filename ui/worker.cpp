@@ -1,24 +1,31 @@
 #include "worker.h"
 
+#include "guarded.h"
 #include "stego_engine.h"
 
-#include <exception>
-
 Worker::Worker(const QString& mode, const QHash<QString, QString>& args, QObject* parent)
-    : QThread(parent), mode(mode), carrier(args.value(QStringLiteral("carrier"))),
-      message(args.value(QStringLiteral("message"))), output(args.value(QStringLiteral("output"))),
-      steg_file(args.value(QStringLiteral("steg_file"))) {}
+    : Worker(mode == u"encode" ? JobKind::encode : JobKind::decode, args.value(QStringLiteral("carrier")),
+             args.value(QStringLiteral("message")), args.value(QStringLiteral("output")),
+             args.value(QStringLiteral("steg_file")), parent) {}
+
+Worker::Worker(JobKind kind, const QString& carrier, const QString& message, const QString& output,
+               const QString& steg_file, QObject* parent)
+    : QThread(parent), kind(kind), carrier(carrier), message(message), output(output), steg_file(steg_file) {}
+
+Worker* Worker::encode_job(const QString& carrier, const QString& message, const QString& output, QObject* parent) {
+    return new Worker(JobKind::encode, carrier, message, output, {}, parent);
+}
+
+Worker* Worker::decode_job(const QString& steg_file, QObject* parent) {
+    return new Worker(JobKind::decode, {}, {}, {}, steg_file, parent);
+}
 
 void Worker::run() {
     const ProgressCallback report = [this](int percent) { emit progress(percent); };
-    StegoResult result;
-    try {
-        result = mode == u"encode" ? StegoEngine::encode(carrier, message, output, report)
-                                   : StegoEngine::decode(steg_file, report);
-    } catch (const std::exception& e) {
-        result = {false, QString::fromLocal8Bit(e.what())};
-    } catch (...) {
-        result = {false, QStringLiteral("Unexpected internal failure.")};
-    }
+    // The engine turns its own failures into a result; the guard also catches one on this side of it.
+    const StegoResult result = quenvale::guarded([&] {
+        return kind == JobKind::encode ? StegoEngine::encode(carrier, message, output, report)
+                                       : StegoEngine::decode(steg_file, report);
+    });
     emit finished(result.ok, result.text);
 }

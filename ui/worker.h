@@ -10,11 +10,17 @@ class Worker final : public QThread {
     Q_OBJECT
 
 public:
+    enum class JobKind { encode, decode };
+
     // mode "encode" takes the arguments "carrier", "message" and "output"; any other
     // mode decodes the argument "steg_file".
     Worker(const QString& mode, const QHash<QString, QString>& args, QObject* parent = nullptr);
 
-    const QString mode;
+    static Worker* encode_job(const QString& carrier, const QString& message, const QString& output,
+                              QObject* parent = nullptr);
+    static Worker* decode_job(const QString& steg_file, QObject* parent = nullptr);
+
+    const JobKind kind;
     const QString carrier;
     const QString message;
     const QString output;
@@ -28,4 +34,8 @@ signals:
 
 protected:
     void run() override;
+
+private:
+    Worker(JobKind kind, const QString& carrier, const QString& message, const QString& output,
+           const QString& steg_file, QObject* parent);
 };

@@ -1,0 +1,34 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "method.h"
+
+#include "file_extension.h"
+#include "stego_engine.h"
+
+namespace quenvale {
+
+Method method_of(const QString& path) {
+    const QString ext = file_extension(path).toLower();
+    if (StegoEngine::IMAGE_EXTS.contains(ext))
+        return Method::image;
+    if (StegoEngine::AUDIO_EXTS.contains(ext))
+        return Method::audio;
+    if (StegoEngine::TEXT_EXTS.contains(ext))
+        return Method::text;
+    return Method::binary;
+}
+
+QString method_id(Method method) {
+    switch (method) {
+    case Method::image:
+        return QStringLiteral("image");
+    case Method::audio:
+        return QStringLiteral("audio");
+    case Method::text:
+        return QStringLiteral("text");
+    case Method::binary:
+        break;
+    }
+    return QStringLiteral("binary");
+}
+
+} // namespace quenvale
