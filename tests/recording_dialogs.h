@@ -7,7 +7,7 @@
 
 // Stands in for the toolkit's modal boxes and file dialogs while it lives: records each
 // call and answers file dialogs with `answer` (empty = the user cancelled).
-class RecordingDialogs final : public Dialogs {
+class RecordingDialogs final : public quenvale::Dialogs {
 public:
     struct Call {
         QString kind;
@@ -16,8 +16,8 @@ public:
         QString filter;
     };
 
-    RecordingDialogs() { set_dialogs(this); }
-    ~RecordingDialogs() override { set_dialogs(nullptr); }
+    RecordingDialogs() { quenvale::set_dialogs(this); }
+    ~RecordingDialogs() override { quenvale::set_dialogs(nullptr); }
     RecordingDialogs(const RecordingDialogs&) = delete;
     RecordingDialogs& operator=(const RecordingDialogs&) = delete;
 

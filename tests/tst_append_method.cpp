@@ -1,5 +1,5 @@
+#include "fixtures.h"
 #include "stego_engine.h"
-#include "test_files.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,14 +41,14 @@ void TestAppendMethod::hiding() {
     QFETCH(QByteArray, carrier);
     QFETCH(QString, message);
     QFETCH(QByteArray, expected);
-    write_file(path(QStringLiteral("in.pdf")), carrier);
+    fixtures::write_file(path(QStringLiteral("in.pdf")), carrier);
     QList<int> reports;
     const StegoResult result = StegoEngine::encode(path(QStringLiteral("in.pdf")), message,
                                                    path(QStringLiteral("out.bin")), [&](int p) { reports << p; });
     QVERIFY2(result.ok, qPrintable(result.text));
     QCOMPARE(result.text, path(QStringLiteral("out.bin")));
     QCOMPARE(reports, QList<int>{100});
-    QCOMPARE(read_file(path(QStringLiteral("out.bin"))), expected);
+    QCOMPARE(fixtures::read_file(path(QStringLiteral("out.bin"))), expected);
     QCOMPARE(StegoEngine::decode(path(QStringLiteral("out.bin"))).text, message);
 }
 
@@ -75,7 +75,7 @@ void TestAppendMethod::extraction() {
     QFETCH(QByteArray, steg);
     QFETCH(bool, ok);
     QFETCH(QString, text);
-    write_file(path(QStringLiteral("steg.dat")), steg);
+    fixtures::write_file(path(QStringLiteral("steg.dat")), steg);
     QList<int> reports;
     const StegoResult result =
         StegoEngine::decode_binary(path(QStringLiteral("steg.dat")), [&](int p) { reports << p; });
@@ -98,18 +98,18 @@ void TestAppendMethod::failures_leave_files_alone_data() {
 void TestAppendMethod::failures_leave_files_alone() {
     QFETCH(QString, carrier);
     QFETCH(QString, output);
-    write_file(path(QStringLiteral("in.bin")), "carrier");
-    write_file(path(QStringLiteral("out.bin")), "earlier");
+    fixtures::write_file(path(QStringLiteral("in.bin")), "carrier");
+    fixtures::write_file(path(QStringLiteral("out.bin")), "earlier");
     QDir(_dir->path()).mkdir(QStringLiteral("folder"));
     const QString output_path =
-        output == u"unwritable" ? unwritable_folder(_dir->path()) + QStringLiteral("/out.bin") : path(output);
-    const QStringList before = entries(_dir->path());
+        output == u"unwritable" ? fixtures::unwritable_folder(_dir->path()) + QStringLiteral("/out.bin") : path(output);
+    const QStringList before = fixtures::entries(_dir->path());
     const StegoResult result = StegoEngine::encode_binary(path(carrier), QStringLiteral("m"), output_path);
     QVERIFY(!result.ok);
     QVERIFY(!result.text.isEmpty());
-    QCOMPARE(entries(_dir->path()), before);
-    QCOMPARE(read_file(path(QStringLiteral("in.bin"))), QByteArray("carrier"));
-    QCOMPARE(read_file(path(QStringLiteral("out.bin"))), QByteArray("earlier"));
+    QCOMPARE(fixtures::entries(_dir->path()), before);
+    QCOMPARE(fixtures::read_file(path(QStringLiteral("in.bin"))), QByteArray("carrier"));
+    QCOMPARE(fixtures::read_file(path(QStringLiteral("out.bin"))), QByteArray("earlier"));
 }
 
 QTEST_GUILESS_MAIN(TestAppendMethod)

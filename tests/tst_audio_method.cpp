@@ -1,4 +1,4 @@
-#include "media_fixtures.h"
+#include "fixtures.h"
 #include "stego_engine.h"
 #include "wav_file.h"
 
@@ -9,7 +9,7 @@
 using fixtures::make_wav;
 using fixtures::riff_chunk;
 using fixtures::wav_layout;
-using fixtures::WavSpec;
+using fixtures::WavLayout;
 
 class TestAudioMethod final : public QObject {
     Q_OBJECT
@@ -58,8 +58,7 @@ std::vector<std::uint8_t> frame_bits(const QString& message) {
 
 QString TestAudioMethod::write_carrier(const QString& name, const QByteArray& bytes) {
     const QString path = _dir.filePath(name);
-    if (!fixtures::write_file(path, bytes))
-        return {};
+    fixtures::write_file(path, bytes);
     return path;
 }
 
@@ -74,10 +73,10 @@ void TestAudioMethod::round_trip_data() {
     QTest::newRow("16-bit stereo, non-ASCII")
         << make_wav(wav_layout(2, 16, noise(1600))) << QStringLiteral("Grüße 🎵") << 2;
     QTest::newRow("empty message") << make_wav(wav_layout(1, 16, noise(200))) << QString() << 2;
-    WavSpec extensible = wav_layout(2, 16, noise(800));
+    WavLayout extensible = wav_layout(2, 16, noise(800));
     extensible.extensible = true;
     QTest::newRow("extensible") << make_wav(extensible) << QStringLiteral("wide") << 2;
-    WavSpec chunks = wav_layout(1, 8, noise(401)); // odd data size: a pad byte follows
+    WavLayout chunks = wav_layout(1, 8, noise(401)); // odd data size: a pad byte follows
     chunks.before_fmt = riff_chunk("JUNK", QByteArray(28, '\0'));
     chunks.before_data = riff_chunk("LIST", QByteArray(7, 'l'));
     chunks.after_data = riff_chunk("id3 ", QByteArray(9, 'i'));
@@ -98,10 +97,10 @@ void TestAudioMethod::round_trip() {
     QVERIFY2(encoded.ok, qPrintable(encoded.text));
     QCOMPARE(encoded.text, out);
 
-    WavFile original;
-    QCOMPARE(read_wav_file(carrier_path, &original), QString());
-    WavFile steg;
-    QCOMPARE(read_wav_file(out, &steg), QString());
+    quenvale::WavFile original;
+    QCOMPARE(quenvale::read_wav_file(carrier_path, &original).error(), QString());
+    quenvale::WavFile steg;
+    QCOMPARE(quenvale::read_wav_file(out, &steg).error(), QString());
     QCOMPARE(steg.header.data_offset, qint64(44));
     QCOMPARE(steg.bytes.size(), 44 + original.header.sample_bytes());
     QCOMPARE(steg.header.channels, original.header.channels);
@@ -130,8 +129,8 @@ void TestAudioMethod::stereo_takes_bits_alternately() {
         write_carrier(QStringLiteral("zero.wav"), make_wav(wav_layout(2, 16, QByteArray(4 * 200, '\0'))));
     const QString out = _dir.filePath(QStringLiteral("alternate.wav"));
     QVERIFY(StegoEngine::encode_audio(carrier, QStringLiteral("A"), out).ok);
-    WavFile steg;
-    QCOMPARE(read_wav_file(out, &steg), QString());
+    quenvale::WavFile steg;
+    QCOMPARE(quenvale::read_wav_file(out, &steg).error(), QString());
     const auto* frames = reinterpret_cast<const qint16*>(steg.samples());
     const qint16 expected[8] = {0, 1, 0, 0, 0, 0, 0, 1};
     for (int frame = 0; frame < 4; ++frame) {
@@ -163,8 +162,8 @@ void TestAudioMethod::extreme_16_bit_samples() {
         write_carrier(QStringLiteral("extreme.wav"), make_wav(wav_layout(1, 16, fixtures::samples16(values))));
     const QString out = _dir.filePath(QStringLiteral("extreme_steg.wav"));
     QVERIFY(StegoEngine::encode_audio(carrier, QStringLiteral("A"), out).ok);
-    WavFile steg;
-    QCOMPARE(read_wav_file(out, &steg), QString());
+    quenvale::WavFile steg;
+    QCOMPARE(quenvale::read_wav_file(out, &steg).error(), QString());
     QCOMPARE(qFromLittleEndian<qint16>(steg.samples() + 2 * at), expected);
 }
 
@@ -178,7 +177,7 @@ void TestAudioMethod::refusals_write_nothing_data() {
     const QString unsupported_short = QStringLiteral("Unsupported WAV sample width");
     QTest::newRow("24-bit") << make_wav(wav_layout(1, 24, noise(3000))) << "hi" << unsupported << unsupported_short;
     QTest::newRow("32-bit PCM") << make_wav(wav_layout(2, 32, noise(4000))) << "hi" << unsupported << unsupported_short;
-    WavSpec float_wav = wav_layout(1, 32, noise(4000));
+    WavLayout float_wav = wav_layout(1, 32, noise(4000));
     float_wav.tag = 3;
     QTest::newRow("float") << make_wav(float_wav) << "hi"
                            << "unknown WAV format tag 3"
@@ -202,7 +201,7 @@ void TestAudioMethod::refusals_write_nothing() {
     QFETCH(QString, decode_error);
     const QString carrier_path = write_carrier(QStringLiteral("refused.wav"), carrier);
     const QString out = _dir.filePath(QStringLiteral("existing.wav"));
-    QVERIFY(fixtures::write_file(out, "keep me"));
+    fixtures::write_file(out, "keep me");
     QList<int> reports;
     const StegoResult encoded =
         StegoEngine::encode_audio(carrier_path, message, out, [&](int percent) { reports << percent; });

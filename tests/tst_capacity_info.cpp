@@ -1,5 +1,5 @@
+#include "fixtures.h"
 #include "has_image_lib.h"
-#include "media_fixtures.h"
 #include "stego_engine.h"
 
 #include <QBuffer>
@@ -8,7 +8,7 @@
 #include <QTest>
 
 using fixtures::make_wav;
-using fixtures::WavSpec;
+using fixtures::WavLayout;
 
 class TestCapacityInfo final : public QObject {
     Q_OBJECT
@@ -39,7 +39,7 @@ QByteArray qt_written(QImage::Format form, const QByteArray& format, int quality
 }
 
 QByteArray wav_of_frames(quint16 channels, qint64 frames) {
-    WavSpec layout;
+    WavLayout layout;
     layout.channels = channels;
     layout.samples = QByteArray(frames * channels * 2, '\0');
     return make_wav(layout);
@@ -48,8 +48,8 @@ QByteArray wav_of_frames(quint16 channels, qint64 frames) {
 } // namespace
 
 void TestCapacityInfo::initTestCase() {
-    HAS_IMAGE_LIB = probe_image_lib();
-    QVERIFY(HAS_IMAGE_LIB);
+    quenvale::HAS_IMAGE_LIB = quenvale::probe_image_lib();
+    QVERIFY(quenvale::HAS_IMAGE_LIB);
 }
 
 // 40 × 20 pixels hold 2,400 bits in three channels, 1,600 in two and 800 in one; the stored
@@ -97,16 +97,16 @@ void TestCapacityInfo::capacity_data() {
     QTest::newRow("WAV mono 800 frames") << "mono.wav" << wav_of_frames(1, 800) << "~100 bytes (audio LSB)";
     QTest::newRow("WAV stereo 800 frames") << "stereo.wav" << wav_of_frames(2, 800) << "~100 bytes (audio LSB)";
     QTest::newRow("WAV thousands") << "long.wav" << wav_of_frames(1, 8 * 12345) << "~12,345 bytes (audio LSB)";
-    WavSpec wide;
+    WavLayout wide;
     wide.bits = 24;
     wide.samples = QByteArray(3 * 80, '\0');
     QTest::newRow("WAV 24-bit still counts frames") << "wide.wav" << make_wav(wide) << "~10 bytes (audio LSB)";
-    WavSpec float_wav;
+    WavLayout float_wav;
     float_wav.tag = 3;
     float_wav.bits = 32;
     float_wav.samples = QByteArray(400, '\0');
     QTest::newRow("WAV float") << "float.wav" << make_wav(float_wav) << "Unknown";
-    WavSpec truncated;
+    WavLayout truncated;
     truncated.samples = QByteArray(100, '\0');
     truncated.declared_data = 1000;
     QTest::newRow("WAV cut short") << "short.wav" << make_wav(truncated) << "Unknown";
@@ -120,7 +120,7 @@ void TestCapacityInfo::capacity() {
     QFETCH(QString, expected);
     const QString path = _dir.filePath(name);
     if (contents != "-")
-        QVERIFY(fixtures::write_file(path, contents));
+        fixtures::write_file(path, contents);
     QCOMPARE(StegoEngine::capacity_info(path), expected);
 }
 
@@ -128,10 +128,10 @@ void TestCapacityInfo::capacity() {
 void TestCapacityInfo::image_without_image_library() {
     const QString path = _dir.filePath(QStringLiteral("nolib.png"));
     const QByteArray png = qt_written(QImage::Format_RGB32, "png");
-    QVERIFY(fixtures::write_file(path, png));
-    HAS_IMAGE_LIB = false;
+    fixtures::write_file(path, png);
+    quenvale::HAS_IMAGE_LIB = false;
     const QString text = StegoEngine::capacity_info(path);
-    HAS_IMAGE_LIB = true;
+    quenvale::HAS_IMAGE_LIB = true;
     QCOMPARE(text, QStringLiteral("Unlimited (EOF append, carrier %1 B)").arg(png.size()));
 }
 

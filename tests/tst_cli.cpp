@@ -1,4 +1,4 @@
-#include "test_files.h"
+#include "fixtures.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -43,8 +43,8 @@ private:
 void TestCli::init() {
     _dir = std::make_unique<QTemporaryDir>();
     QVERIFY(_dir->isValid());
-    write_file(_dir->filePath(QStringLiteral("plain.bin")), "plain");
-    write_file(_dir->filePath(QStringLiteral("notes.txt")), "Hello");
+    fixtures::write_file(_dir->filePath(QStringLiteral("plain.bin")), "plain");
+    fixtures::write_file(_dir->filePath(QStringLiteral("notes.txt")), "Hello");
 }
 
 void TestCli::commands_data() {
@@ -116,7 +116,7 @@ void TestCli::message_sources() {
     if (source == u"-m") {
         args << source << QString::fromUtf8(message);
     } else if (source == u"-f") {
-        write_file(_dir->filePath(QStringLiteral("message")), message);
+        fixtures::write_file(_dir->filePath(QStringLiteral("message")), message);
         args << source << _dir->filePath(QStringLiteral("message"));
     } else {
         input = message;

@@ -1,8 +1,8 @@
 #include "decode_tab.h"
 #include "file_picker_row.h"
+#include "fixtures.h"
 #include "has_image_lib.h"
 #include "recording_dialogs.h"
-#include "screen_fixtures.h"
 #include "stego_engine.h"
 
 #include <QApplication>
@@ -50,13 +50,13 @@ private:
 };
 
 void TestDecodeTab::initTestCase() {
-    HAS_IMAGE_LIB = probe_image_lib();
+    quenvale::HAS_IMAGE_LIB = quenvale::probe_image_lib();
 }
 
 void TestDecodeTab::init() {
     _dir = std::make_unique<QTemporaryDir>();
     QVERIFY(_dir->isValid());
-    QVERIFY(write_bytes(_path(QStringLiteral("notes.txt")), "Shopping list\nbread\n"));
+    fixtures::write_file(_path(QStringLiteral("notes.txt")), "Shopping list\nbread\n");
 }
 
 void TestDecodeTab::cleanup() {
@@ -123,7 +123,7 @@ void TestDecodeTab::names_method() {
     if (name == u"folder")
         QVERIFY(QDir(_dir->path()).mkdir(name));
     else if (exists)
-        QVERIFY(write_bytes(_path(name), "x"));
+        fixtures::write_file(_path(name), "x");
     DecodeTab tab;
     tab.steg_picker->set_path(_path(name));
     QCOMPARE(tab.method_label->text(), label);
@@ -207,7 +207,7 @@ void TestDecodeTab::failed_decode_shows_engine_text() {
     QVERIFY(StegoEngine::encode(_path(QStringLiteral("notes.txt")), QStringLiteral("secret"),
                                 _path(QStringLiteral("hidden.dat")))
                 .ok);
-    QVERIFY(write_picture(_path(QStringLiteral("plain.png")), 30, 20));
+    QVERIFY(fixtures::write_picture(_path(QStringLiteral("plain.png")), 30, 20));
     const StegoResult direct = StegoEngine::decode(_path(name));
     QVERIFY(!direct.ok);
     QVERIFY(!direct.text.isEmpty());
@@ -257,7 +257,7 @@ void TestDecodeTab::clear_empties_and_disables_copy() {
 
 void TestDecodeTab::destructor_waits_for_running_job() {
     const QByteArray big(48 * 1024 * 1024, '\x33');
-    QVERIFY(write_bytes(_path(QStringLiteral("big.bin")), big));
+    fixtures::write_file(_path(QStringLiteral("big.bin")), big);
     QVERIFY(
         StegoEngine::encode(_path(QStringLiteral("big.bin")), QStringLiteral("x"), _path(QStringLiteral("s.bin"))).ok);
     RecordingDialogs dialogs;

@@ -1,7 +1,7 @@
+#include "fixtures.h"
 #include "group_thousands.h"
 #include "has_image_lib.h"
 #include "stego_engine.h"
-#include "test_files.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,7 +31,7 @@ void TestDispatch::thousands_data() {
 void TestDispatch::thousands() {
     QFETCH(qint64, value);
     QFETCH(QString, text);
-    QCOMPARE(group_thousands(value), text);
+    QCOMPARE(quenvale::group_thousands(value), text);
 }
 
 void TestDispatch::capacity_data() {
@@ -56,19 +56,19 @@ void TestDispatch::capacity() {
     QTemporaryDir dir;
     const QString file = dir.filePath(name);
     if (size >= 0)
-        write_file(file, QByteArray(size, 'x'));
+        fixtures::write_file(file, QByteArray(size, 'x'));
     else if (size == -2)
         QDir(dir.path()).mkdir(name);
-    const bool saved = HAS_IMAGE_LIB;
-    HAS_IMAGE_LIB = image_lib;
+    const bool saved = quenvale::HAS_IMAGE_LIB;
+    quenvale::HAS_IMAGE_LIB = image_lib;
     const QString capacity = StegoEngine::capacity_info(file);
-    HAS_IMAGE_LIB = saved;
+    quenvale::HAS_IMAGE_LIB = saved;
     QCOMPARE(capacity, text);
 }
 
 void TestDispatch::extraction_follows_steg_name() {
     QTemporaryDir dir;
-    write_file(dir.filePath(QStringLiteral("in.txt")), "Hello");
+    fixtures::write_file(dir.filePath(QStringLiteral("in.txt")), "Hello");
     const StegoResult hidden = StegoEngine::encode(dir.filePath(QStringLiteral("in.txt")), QStringLiteral("m"),
                                                    dir.filePath(QStringLiteral("hidden.dat")));
     QVERIFY(hidden.ok);

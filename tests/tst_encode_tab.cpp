@@ -1,8 +1,8 @@
 #include "encode_tab.h"
 #include "file_picker_row.h"
+#include "fixtures.h"
 #include "has_image_lib.h"
 #include "recording_dialogs.h"
-#include "screen_fixtures.h"
 #include "stego_engine.h"
 
 #include <QApplication>
@@ -57,14 +57,14 @@ private:
 };
 
 void TestEncodeTab::initTestCase() {
-    HAS_IMAGE_LIB = probe_image_lib();
+    quenvale::HAS_IMAGE_LIB = quenvale::probe_image_lib();
     _start_dir = QDir::currentPath();
 }
 
 void TestEncodeTab::init() {
     _dir = std::make_unique<QTemporaryDir>();
     QVERIFY(_dir->isValid());
-    QVERIFY(write_bytes(_path(QStringLiteral("notes.txt")), "Shopping list\nbread\n"));
+    fixtures::write_file(_path(QStringLiteral("notes.txt")), "Shopping list\nbread\n");
 }
 
 void TestEncodeTab::cleanup() {
@@ -162,7 +162,7 @@ void TestEncodeTab::proposes_output() {
     QFETCH(QString, output);
 
     QVERIFY(QDir(_dir->path()).mkpath(QStringLiteral("album")));
-    QVERIFY(write_bytes(_path(carrier), "not really a picture"));
+    fixtures::write_file(_path(carrier), "not really a picture");
     EncodeTab tab;
     tab.carrier_picker->set_path(_path(carrier));
     QCOMPARE(tab.method_label->text(), QStringLiteral("Method: ") + method);
@@ -184,7 +184,7 @@ void TestEncodeTab::missing_carrier_leaves_output_alone() {
 }
 
 void TestEncodeTab::changed_carrier_overwrites_edited_output() {
-    QVERIFY(write_bytes(_path(QStringLiteral("data.bin")), QByteArray(1234, 'x')));
+    fixtures::write_file(_path(QStringLiteral("data.bin")), QByteArray(1234, 'x'));
     EncodeTab tab;
     tab.carrier_picker->set_path(_path(QStringLiteral("notes.txt")));
     tab.output_picker->path_edit->clear();
@@ -357,7 +357,7 @@ void TestEncodeTab::second_job_right_after_first() {
 
 // The engine writes PNG for a JPEG-named output; both texts name the file actually written.
 void TestEncodeTab::jpeg_named_output_becomes_png() {
-    QVERIFY(write_picture(_path(QStringLiteral("photo.png")), 40, 30));
+    QVERIFY(fixtures::write_picture(_path(QStringLiteral("photo.png")), 40, 30));
     RecordingDialogs dialogs;
     EncodeTab tab;
     const QString written = _path(QStringLiteral("out.png"));
@@ -370,7 +370,7 @@ void TestEncodeTab::jpeg_named_output_becomes_png() {
 
 void TestEncodeTab::waits_for_running_job() {
     const QByteArray big(48 * 1024 * 1024, '\x11');
-    QVERIFY(write_bytes(_path(QStringLiteral("big.bin")), big));
+    fixtures::write_file(_path(QStringLiteral("big.bin")), big);
     RecordingDialogs dialogs;
     EncodeTab tab;
     tab.carrier_picker->set_path(_path(QStringLiteral("big.bin")));
@@ -388,7 +388,7 @@ void TestEncodeTab::waits_for_running_job() {
 
 void TestEncodeTab::destructor_waits_for_running_job() {
     const QByteArray big(48 * 1024 * 1024, '\x22');
-    QVERIFY(write_bytes(_path(QStringLiteral("big.bin")), big));
+    fixtures::write_file(_path(QStringLiteral("big.bin")), big);
     RecordingDialogs dialogs;
     {
         EncodeTab tab;

@@ -1,7 +1,6 @@
+#include "fixtures.h"
 #include "has_image_lib.h"
-#include "media_fixtures.h"
 #include "stego_engine.h"
-#include "test_files.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -39,7 +38,7 @@ QByteArray carrier_bytes(const QString& name) {
         return png;
     }
     if (name.endsWith(u".wav")) {
-        fixtures::WavSpec wav;
+        fixtures::WavLayout wav;
         wav.samples = QByteArray(64 * 1024, '\x5A');
         return fixtures::make_wav(wav);
     }
@@ -102,8 +101,8 @@ private slots:
 };
 
 void TestFailingDisk::initTestCase() {
-    HAS_IMAGE_LIB = probe_image_lib();
-    QVERIFY(HAS_IMAGE_LIB);
+    quenvale::HAS_IMAGE_LIB = quenvale::probe_image_lib();
+    QVERIFY(quenvale::HAS_IMAGE_LIB);
 }
 
 void TestFailingDisk::failures_keep_every_file_data() {
@@ -127,13 +126,13 @@ void TestFailingDisk::failures_keep_every_file() {
     QTemporaryDir dir;
     const QString carrier_path = dir.filePath(carrier);
     const QByteArray original = carrier_bytes(carrier);
-    write_file(carrier_path, original);
+    fixtures::write_file(carrier_path, original);
     // The output keeps the carrier's extension, so no method renames it away from the fault.
     QString output = dir.filePath(QStringLiteral("out_") + carrier);
-    write_file(output, "earlier output");
+    fixtures::write_file(output, "earlier output");
     bool limit = false;
     if (fault == u"unwritable folder") {
-        output = unwritable_folder(dir.path()) + QStringLiteral("/out_") + carrier;
+        output = fixtures::unwritable_folder(dir.path()) + QStringLiteral("/out_") + carrier;
     } else if (fault == u"output is a folder") {
         output = dir.filePath(QStringLiteral("folder_") + carrier);
         QDir(dir.path()).mkdir(QStringLiteral("folder_") + carrier);
@@ -145,7 +144,7 @@ void TestFailingDisk::failures_keep_every_file() {
     } else if (fault == u"carrier removed") {
         QFile::remove(carrier_path);
     }
-    const QStringList before = entries(dir.path());
+    const QStringList before = fixtures::entries(dir.path());
 
     const Outcome outcome =
         companion ? run_companion(carrier_path, output, limit) : run_engine(carrier_path, output, limit);
@@ -153,11 +152,11 @@ void TestFailingDisk::failures_keep_every_file() {
     QVERIFY2(outcome.text.size() > 10, qPrintable(outcome.text));
     if (limit)
         QVERIFY2(outcome.text.contains(u"File too large"), qPrintable(outcome.text));
-    QCOMPARE(entries(dir.path()), before);
+    QCOMPARE(fixtures::entries(dir.path()), before);
     if (fault != u"carrier removed")
-        QCOMPARE(read_file(carrier_path), original);
+        QCOMPARE(fixtures::read_file(carrier_path), original);
     if (output != carrier_path && QFileInfo(output).isFile())
-        QCOMPARE(read_file(output), QByteArray("earlier output"));
+        QCOMPARE(fixtures::read_file(output), QByteArray("earlier output"));
 }
 
 QTEST_GUILESS_MAIN(TestFailingDisk)

@@ -65,9 +65,9 @@ void TestFileExtension::extension() {
     QFETCH(QString, ext);
     QFETCH(QString, stem);
     QFETCH(QString, as_png);
-    QCOMPARE(file_extension(path), ext);
-    QCOMPARE(file_stem(path), stem);
-    QCOMPARE(replace_extension(path, QStringLiteral(".png")), as_png);
+    QCOMPARE(quenvale::file_extension(path), ext);
+    QCOMPARE(quenvale::file_stem(path), stem);
+    QCOMPARE(quenvale::replace_extension(path, QStringLiteral(".png")), as_png);
 }
 
 void TestFileExtension::method_data() {

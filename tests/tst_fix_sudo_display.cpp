@@ -74,7 +74,7 @@ void TestFixSudoDisplay::defaults() {
 
     set_variable("DISPLAY", display);
     set_variable("QT_QPA_PLATFORM", qpa);
-    _fix_sudo_display(platform);
+    quenvale::_fix_sudo_display(platform);
 
     QCOMPARE(variable("DISPLAY").isNull(), expected_display.isNull());
     QCOMPARE(variable("DISPLAY"), expected_display);

@@ -90,7 +90,7 @@ void TestFrame::scanner_agrees_with_literal_test() {
 
     const QString literal = StegoEngine::_bits_to_text(bits);
     const qsizetype at = literal.indexOf(StegoEngine::DELIMITER);
-    DelimiterScanner scanner;
+    quenvale::DelimiterScanner scanner;
     QString found;
     bool present = false;
     for (std::size_t i = 0; i < bits.size() && !present; ++i) {
@@ -110,7 +110,7 @@ void TestFrame::scanner_agrees_with_literal_test() {
 void TestFrame::scanner_finds_marker_across_checks() {
     // A check that sees only half of the marker must still find it on the next one.
     const Bits frame = StegoEngine::_text_to_bits(QStringLiteral("abc") + StegoEngine::DELIMITER);
-    DelimiterScanner scanner;
+    quenvale::DelimiterScanner scanner;
     QString found;
     const std::size_t half = frame.size() - 48;
     for (std::size_t i = 0; i < half; ++i)

@@ -20,8 +20,8 @@ private slots:
 };
 
 void TestFuzzRegressions::initTestCase() {
-    HAS_IMAGE_LIB = probe_image_lib();
-    QVERIFY(HAS_IMAGE_LIB);
+    quenvale::HAS_IMAGE_LIB = quenvale::probe_image_lib();
+    QVERIFY(quenvale::HAS_IMAGE_LIB);
 }
 
 void TestFuzzRegressions::input_gets_a_clean_result_data() {
@@ -38,8 +38,8 @@ void TestFuzzRegressions::input_gets_a_clean_result() {
     QFETCH(QString, path);
     const QString reader = QFileInfo(path).fileName().section(u'_', 0, 0);
     if (reader == u"probe") {
-        ImageHeader header;
-        const QString error = read_image_header(path, &header);
+        quenvale::ImageHeader header;
+        const QString error = quenvale::read_image_header(path, &header).error();
         if (error.isEmpty()) {
             QVERIFY(header.width > 0 && header.height > 0);
             QVERIFY(header.channels >= 1 && header.channels <= 4);
@@ -50,8 +50,8 @@ void TestFuzzRegressions::input_gets_a_clean_result() {
     } else if (reader == u"wav") {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        WavHeader header;
-        if (read_wav_header(&file, &header).isEmpty())
+        quenvale::WavHeader header;
+        if (quenvale::read_wav_header(&file, &header).ok())
             QVERIFY(header.data_offset + header.sample_bytes() <= file.size());
     } else {
         QCOMPARE(reader, QStringLiteral("decode"));

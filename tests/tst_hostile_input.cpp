@@ -1,7 +1,6 @@
+#include "fixtures.h"
 #include "has_image_lib.h"
-#include "media_fixtures.h"
 #include "stego_engine.h"
-#include "test_files.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -85,8 +84,8 @@ private slots:
 };
 
 void TestHostileInput::initTestCase() {
-    HAS_IMAGE_LIB = probe_image_lib();
-    QVERIFY(HAS_IMAGE_LIB);
+    quenvale::HAS_IMAGE_LIB = quenvale::probe_image_lib();
+    QVERIFY(quenvale::HAS_IMAGE_LIB);
 }
 
 void TestHostileInput::clear_result_data() {
@@ -172,25 +171,25 @@ void TestHostileInput::clear_result() {
     QFETCH(QString, expected);
     QTemporaryDir dir;
     const QString file = dir.filePath(name);
-    write_file(file, contents);
+    fixtures::write_file(file, contents);
     const QString output = dir.filePath(QStringLiteral("out_") + name);
     if (ok && operation == u"encode")
         expected = output;
-    const QStringList before = entries(dir.path());
+    const QStringList before = fixtures::entries(dir.path());
 
     const Outcome engine = run_engine(operation, file, output);
     QCOMPARE(engine.ok, ok);
     QVERIFY2(engine.text.contains(expected), qPrintable(engine.text));
-    QVERIFY(read_file(file) == contents);
+    QVERIFY(fixtures::read_file(file) == contents);
     if (!engine.ok)
-        QCOMPARE(entries(dir.path()), before);
+        QCOMPARE(fixtures::entries(dir.path()), before);
     QFile::remove(output);
 
 #ifndef QUENVALE_ASAN
     const Outcome companion = run_companion(operation, file, output);
     QCOMPARE(companion.ok, ok);
     QVERIFY2(companion.text.contains(expected), qPrintable(companion.text));
-    QVERIFY(read_file(file) == contents);
+    QVERIFY(fixtures::read_file(file) == contents);
 #endif
 }
 

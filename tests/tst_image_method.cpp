@@ -1,5 +1,5 @@
+#include "fixtures.h"
 #include "has_image_lib.h"
-#include "media_fixtures.h"
 #include "stego_engine.h"
 
 #include <QBuffer>
@@ -101,8 +101,8 @@ void compare_with_frame(const QImage& carrier, const QImage& steg, const QString
 } // namespace
 
 void TestImageMethod::initTestCase() {
-    HAS_IMAGE_LIB = probe_image_lib();
-    QVERIFY(HAS_IMAGE_LIB);
+    quenvale::HAS_IMAGE_LIB = quenvale::probe_image_lib();
+    QVERIFY(quenvale::HAS_IMAGE_LIB);
 }
 
 void TestImageMethod::round_trip_data() {
@@ -203,7 +203,7 @@ void TestImageMethod::gif_keeps_first_frame() {
         if (frames == 2)
             frame_list << second;
         const QString carrier = path(QStringLiteral("anim%1.gif").arg(frames));
-        QVERIFY(fixtures::write_file(carrier, fixtures::make_gif(16, 16, palette, frame_list)));
+        fixtures::write_file(carrier, fixtures::make_gif(16, 16, palette, frame_list));
         const StegoResult encoded = StegoEngine::encode(carrier, MESSAGE, path(QStringLiteral("anim_steg.GIF")));
         QVERIFY2(encoded.ok, qPrintable(encoded.text));
         QCOMPARE(encoded.text, path(QStringLiteral("anim_steg.png")));
@@ -269,7 +269,7 @@ void TestImageMethod::output_path_rules() {
     QVERIFY(save(image, carrier, format));
     const QString out = path(requested);
     QFile::remove(out);
-    QVERIFY(fixtures::write_file(out, "keep me"));
+    fixtures::write_file(out, "keep me");
     if (!written.isEmpty())
         QFile::remove(path(written));
 
@@ -342,7 +342,7 @@ void TestImageMethod::unreadable_carriers() {
     QFETCH(QString, error);
     const QString carrier = path(name);
     if (!contents.isEmpty())
-        QVERIFY(fixtures::write_file(carrier, contents));
+        fixtures::write_file(carrier, contents);
     const QString expected = error.contains(u"%1") ? error.arg(QDir::toNativeSeparators(carrier)) : error;
     const QString out = path(QStringLiteral("never.png"));
     const StegoResult encoded = StegoEngine::encode_image(carrier, MESSAGE, out);
@@ -358,10 +358,10 @@ void TestImageMethod::missing_image_library() {
     const QString carrier = path(QStringLiteral("nolib.png"));
     QVERIFY(save(fixtures::make_rgb(40, 20), carrier, "png"));
     const QString out = path(QStringLiteral("nolib_steg.png"));
-    HAS_IMAGE_LIB = false;
+    quenvale::HAS_IMAGE_LIB = false;
     const StegoResult encoded = StegoEngine::encode_image(carrier, MESSAGE, out);
     const StegoResult decoded = StegoEngine::decode_image(carrier);
-    HAS_IMAGE_LIB = true;
+    quenvale::HAS_IMAGE_LIB = true;
     QCOMPARE(encoded.ok, false);
     QVERIFY(encoded.text.contains(u"image plug-ins") && encoded.text.contains(u"qt6-image-formats-plugins"));
     QVERIFY(!QFile::exists(out));

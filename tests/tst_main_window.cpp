@@ -72,11 +72,11 @@ void TestMainWindow::init() {
     QSettings(ORG_NAME, APP_NAME).clear();
     resources = std::make_unique<QTemporaryDir>();
     QVERIFY(resources->isValid());
-    set_resource_dir(resources->path());
+    quenvale::set_resource_dir(resources->path());
 }
 
 void TestMainWindow::cleanup() {
-    set_resource_dir(QString());
+    quenvale::set_resource_dir(QString());
     resources.reset();
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
@@ -163,11 +163,11 @@ void TestMainWindow::icon() {
     QImage picture(32, 32, QImage::Format_RGB32);
     if (with_ico) {
         picture.fill(Qt::blue);
-        QVERIFY(picture.save(_resource_path(QStringLiteral("icon.ico")), "ICO"));
+        QVERIFY(picture.save(quenvale::_resource_path(QStringLiteral("icon.ico")), "ICO"));
     }
     if (with_png) {
         picture.fill(Qt::green);
-        QVERIFY(picture.save(_resource_path(QStringLiteral("icon.png")), "PNG"));
+        QVERIFY(picture.save(quenvale::_resource_path(QStringLiteral("icon.png")), "PNG"));
     }
 
     const MainWindow window;
@@ -191,10 +191,10 @@ void TestMainWindow::image_warning() {
     QFETCH(bool, has_image_lib);
     QFETCH(QString, warning);
 
-    const bool saved = HAS_IMAGE_LIB;
-    HAS_IMAGE_LIB = has_image_lib;
+    const bool saved = quenvale::HAS_IMAGE_LIB;
+    quenvale::HAS_IMAGE_LIB = has_image_lib;
     const MainWindow window;
-    HAS_IMAGE_LIB = saved;
+    quenvale::HAS_IMAGE_LIB = saved;
 
     QStringList warnings;
     for (const QLabel* label : window.findChildren<QLabel*>()) {
@@ -230,7 +230,7 @@ void TestMainWindow::screens_report_to_status_bar() {
 
 // A job still running when the window closes finishes its output before close returns.
 void TestMainWindow::closing_waits_for_running_job() {
-    HAS_IMAGE_LIB = probe_image_lib();
+    quenvale::HAS_IMAGE_LIB = quenvale::probe_image_lib();
     QTemporaryDir dir;
     // Noise keeps the PNG writer busy long enough for the close to come first.
     QImage noise(3000, 2000, QImage::Format_RGB888);

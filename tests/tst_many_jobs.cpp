@@ -1,9 +1,9 @@
 #include "decode_tab.h"
 #include "encode_tab.h"
 #include "file_picker_row.h"
+#include "fixtures.h"
 #include "recording_dialogs.h"
 #include "stego_engine.h"
-#include "test_files.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -48,8 +48,8 @@ void TestManyJobs::cleanup() {
 
 void TestManyJobs::every_result_reaches_its_own_tab() {
     QTemporaryDir dir;
-    write_file(dir.filePath(QStringLiteral("notes.txt")), "A short note\nwith two lines\n");
-    write_file(dir.filePath(QStringLiteral("data.bin")), QByteArray(512, '\x5A'));
+    fixtures::write_file(dir.filePath(QStringLiteral("notes.txt")), "A short note\nwith two lines\n");
+    fixtures::write_file(dir.filePath(QStringLiteral("data.bin")), QByteArray(512, '\x5A'));
     QStringList steg_files;
     for (int job = 0; job < JOBS_PER_TAB; ++job) {
         const QString carrier = dir.filePath(carrier_name(job));

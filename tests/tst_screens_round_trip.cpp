@@ -1,9 +1,9 @@
 #include "decode_tab.h"
 #include "encode_tab.h"
 #include "file_picker_row.h"
+#include "fixtures.h"
 #include "has_image_lib.h"
 #include "recording_dialogs.h"
-#include "screen_fixtures.h"
 #include "stego_engine.h"
 
 #include <QApplication>
@@ -38,7 +38,7 @@ private:
 };
 
 void TestScreensRoundTrip::initTestCase() {
-    HAS_IMAGE_LIB = probe_image_lib();
+    quenvale::HAS_IMAGE_LIB = quenvale::probe_image_lib();
 }
 
 void TestScreensRoundTrip::init() {
@@ -91,10 +91,11 @@ void TestScreensRoundTrip::hides_and_reads_back() {
     QFETCH(QString, decode_method);
     QFETCH(QString, message);
 
-    QVERIFY(write_bytes(_path(QStringLiteral("notes.txt")), "Shopping list\nbread\n"));
-    QVERIFY(write_bytes(_path(QStringLiteral("report.pdf")), QByteArray(2048, '\x07')));
-    QVERIFY(write_picture(_path(QStringLiteral("photo.png")), 64, 48));
-    QVERIFY(write_wav(_path(QStringLiteral("song.wav")), 8000, 1, 16));
+    fixtures::write_file(_path(QStringLiteral("notes.txt")), "Shopping list\nbread\n");
+    fixtures::write_file(_path(QStringLiteral("report.pdf")), QByteArray(2048, '\x07'));
+    QVERIFY(fixtures::write_picture(_path(QStringLiteral("photo.png")), 64, 48));
+    fixtures::write_file(_path(QStringLiteral("song.wav")),
+                         fixtures::make_wav(fixtures::wav_layout(1, 16, QByteArray(2 * 8000, '\x35'))));
     const QString carrier_path = _path(carrier);
     const QString output_path = _path(output);
     RecordingDialogs dialogs;
@@ -139,8 +140,8 @@ void TestScreensRoundTrip::hides_and_reads_back() {
 // Each tab runs its own job; the two share nothing.
 void TestScreensRoundTrip::both_tabs_run_at_once() {
     const QByteArray big(24 * 1024 * 1024, '\x44');
-    QVERIFY(write_bytes(_path(QStringLiteral("big.bin")), big));
-    QVERIFY(write_bytes(_path(QStringLiteral("other.bin")), big));
+    fixtures::write_file(_path(QStringLiteral("big.bin")), big);
+    fixtures::write_file(_path(QStringLiteral("other.bin")), big);
     QVERIFY(StegoEngine::encode(_path(QStringLiteral("other.bin")), QStringLiteral("from before"),
                                 _path(QStringLiteral("other_steg.bin")))
                 .ok);

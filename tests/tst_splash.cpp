@@ -42,11 +42,11 @@ private:
 void TestSplash::init() {
     resources = std::make_unique<QTemporaryDir>();
     QVERIFY(resources->isValid());
-    set_resource_dir(resources->path());
+    quenvale::set_resource_dir(resources->path());
 }
 
 void TestSplash::cleanup() {
-    set_resource_dir(QString());
+    quenvale::set_resource_dir(QString());
     resources.reset();
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
@@ -74,7 +74,7 @@ void TestSplash::picture() {
     QFETCH(QSize, expected_size);
     QFETCH(QRgb, expected_background);
 
-    const QString path = _resource_path(QStringLiteral("splash.png"));
+    const QString path = quenvale::_resource_path(QStringLiteral("splash.png"));
     if (kind == QLatin1String("damaged")) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -92,7 +92,7 @@ void TestSplash::picture() {
         QVERIFY(source.save(path));
     }
 
-    const std::unique_ptr<QSplashScreen> splash = create_splash();
+    const std::unique_ptr<QSplashScreen> splash = quenvale::create_splash();
     QVERIFY(splash);
     const QImage image = splash->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(image.size(), expected_size);
@@ -130,7 +130,7 @@ void TestSplash::failure_is_reported() {
     std::ostringstream out;
     std::streambuf* const standard_output = std::cout.rdbuf(out.rdbuf());
     const std::unique_ptr<QSplashScreen> splash =
-        _splash_from([]() -> QPixmap { throw std::runtime_error("out of paint"); });
+        quenvale::splash_from([]() -> QPixmap { throw std::runtime_error("out of paint"); });
     std::cout.rdbuf(standard_output);
 
     QVERIFY(!splash);
@@ -138,7 +138,7 @@ void TestSplash::failure_is_reported() {
 }
 
 void TestSplash::stays_on_top() {
-    const std::unique_ptr<QSplashScreen> splash = create_splash();
+    const std::unique_ptr<QSplashScreen> splash = quenvale::create_splash();
     QVERIFY(splash);
     QVERIFY(splash->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }

@@ -27,12 +27,12 @@ private:
 void TestStartUp::init() {
     resources = std::make_unique<QTemporaryDir>();
     QVERIFY(resources->isValid());
-    set_resource_dir(resources->path());
+    quenvale::set_resource_dir(resources->path());
 }
 
 void TestStartUp::cleanup() {
     QApplication::setWindowIcon(QIcon());
-    set_resource_dir(QString());
+    quenvale::set_resource_dir(QString());
     resources.reset();
     QVERIFY(QApplication::topLevelWidgets().isEmpty());
 }
@@ -53,23 +53,23 @@ void TestStartUp::prepare_application() {
     QImage picture(32, 32, QImage::Format_RGB32);
     picture.fill(Qt::red);
     for (const QString& file : files) {
-        QVERIFY(picture.save(_resource_path(file)));
+        QVERIFY(picture.save(quenvale::_resource_path(file)));
     }
 
-    _prepare_application(*qApp);
+    quenvale::prepare_application(*qApp);
     QCOMPARE(QApplication::applicationName(), QStringLiteral("Quenvale"));
     QCOMPARE(QApplication::organizationName(), QStringLiteral("Tarnwick"));
     QCOMPARE(QApplication::applicationVersion(), QStringLiteral("1.0.0"));
-    QCOMPARE(qApp->styleSheet(), DARK_STYLE);
+    QCOMPARE(qApp->styleSheet(), quenvale::DARK_STYLE);
     QCOMPARE(!QApplication::windowIcon().isNull(), has_icon);
 }
 
 void TestStartUp::splash_shows_messages_in_order() {
-    const std::unique_ptr<QSplashScreen> splash = create_splash();
+    const std::unique_ptr<QSplashScreen> splash = quenvale::create_splash();
     QVERIFY(splash);
     QSignalSpy shown(splash.get(), &QSplashScreen::messageChanged);
 
-    _play_start_up_messages(splash.get(), std::chrono::milliseconds(0));
+    quenvale::play_start_up_messages(splash.get(), std::chrono::milliseconds(0));
 
     const QString lift(10, QLatin1Char('\n'));
     const QStringList expected = {

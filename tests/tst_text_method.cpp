@@ -1,5 +1,5 @@
+#include "fixtures.h"
 #include "stego_engine.h"
-#include "test_files.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -71,7 +71,7 @@ void TestTextMethod::layout() {
     QFETCH(QByteArray, separator);
     QFETCH(QByteArray, expected);
     const QString message = QStringLiteral("A");
-    write_file(path(QStringLiteral("in.txt")), carrier);
+    fixtures::write_file(path(QStringLiteral("in.txt")), carrier);
     QList<int> reports;
     const StegoResult result = StegoEngine::_encode_text_with(
         path(QStringLiteral("in.txt")), message, path(QStringLiteral("out.txt")),
@@ -79,7 +79,7 @@ void TestTextMethod::layout() {
     QVERIFY2(result.ok, qPrintable(result.text));
     QCOMPARE(result.text, path(QStringLiteral("out.txt")));
     QCOMPARE(reports, QList<int>{100});
-    QCOMPARE(read_file(path(QStringLiteral("out.txt"))), QByteArray(expected).replace('#', run_for(message)));
+    QCOMPARE(fixtures::read_file(path(QStringLiteral("out.txt"))), QByteArray(expected).replace('#', run_for(message)));
 
     const StegoResult decoded = StegoEngine::decode_text(path(QStringLiteral("out.txt")));
     QVERIFY2(decoded.ok, qPrintable(decoded.text));
@@ -106,7 +106,7 @@ void TestTextMethod::round_trip() {
     QFETCH(QString, message);
     QFETCH(QString, extracted);
     // Joiners already in the carrier after its first character follow the run and do no harm.
-    write_file(path(QStringLiteral("in.md")), "a\xE2\x80\x8D\xE2\x80\x8C tail");
+    fixtures::write_file(path(QStringLiteral("in.md")), "a\xE2\x80\x8D\xE2\x80\x8C tail");
     const StegoResult result =
         StegoEngine::encode(path(QStringLiteral("in.md")), message, path(QStringLiteral("out.md")));
     QVERIFY2(result.ok, qPrintable(result.text));
@@ -119,7 +119,7 @@ void TestTextMethod::round_trip() {
 }
 
 void TestTextMethod::newest_message_wins() {
-    write_file(path(QStringLiteral("a.txt")), "carrier");
+    fixtures::write_file(path(QStringLiteral("a.txt")), "carrier");
     QVERIFY(
         StegoEngine::encode_text(path(QStringLiteral("a.txt")), QStringLiteral("old"), path(QStringLiteral("b.txt")))
             .ok);
@@ -139,7 +139,7 @@ void TestTextMethod::nothing_hidden_data() {
 
 void TestTextMethod::nothing_hidden() {
     QFETCH(QByteArray, contents);
-    write_file(path(QStringLiteral("plain.txt")), contents);
+    fixtures::write_file(path(QStringLiteral("plain.txt")), contents);
     QList<int> reports;
     const StegoResult result =
         StegoEngine::decode_text(path(QStringLiteral("plain.txt")), [&](int percent) { reports << percent; });
@@ -171,16 +171,16 @@ void TestTextMethod::failures_leave_files_alone() {
     QFETCH(QString, carrier);
     QFETCH(QString, message);
     QFETCH(QString, output_folder);
-    write_file(path(QStringLiteral("in.txt")), "carrier text");
+    fixtures::write_file(path(QStringLiteral("in.txt")), "carrier text");
     QDir(_dir->path()).mkdir(QStringLiteral("folder.txt"));
     QString output = path(QStringLiteral("out.txt"));
     if (output_folder == u"unwritable")
-        output = unwritable_folder(_dir->path()) + QStringLiteral("/out.txt");
+        output = fixtures::unwritable_folder(_dir->path()) + QStringLiteral("/out.txt");
     else if (!output_folder.isEmpty())
         output = path(output_folder);
     else
-        write_file(output, "earlier file");
-    const QStringList before = entries(_dir->path());
+        fixtures::write_file(output, "earlier file");
+    const QStringList before = fixtures::entries(_dir->path());
 
     QList<int> reports;
     const StegoResult result =
@@ -188,20 +188,20 @@ void TestTextMethod::failures_leave_files_alone() {
     QVERIFY(!result.ok);
     QVERIFY(!result.text.isEmpty());
     QVERIFY(reports.isEmpty());
-    QCOMPARE(entries(_dir->path()), before);
-    QCOMPARE(read_file(path(QStringLiteral("in.txt"))), QByteArray("carrier text"));
+    QCOMPARE(fixtures::entries(_dir->path()), before);
+    QCOMPARE(fixtures::read_file(path(QStringLiteral("in.txt"))), QByteArray("carrier text"));
     if (output_folder.isEmpty())
-        QCOMPARE(read_file(output), QByteArray("earlier file"));
+        QCOMPARE(fixtures::read_file(output), QByteArray("earlier file"));
 }
 
 void TestTextMethod::output_over_carrier() {
     const QString file = path(QStringLiteral("same.txt"));
-    write_file(file, "Hello");
+    fixtures::write_file(file, "Hello");
     QVERIFY(!StegoEngine::encode_text(file, QString(QChar(0xDC00)), file).ok);
-    QCOMPARE(read_file(file), QByteArray("Hello"));
+    QCOMPARE(fixtures::read_file(file), QByteArray("Hello"));
     QVERIFY(StegoEngine::encode_text(file, QStringLiteral("A"), file).ok);
-    QCOMPARE(read_file(file), "H" + run_for(QStringLiteral("A")) + "ello");
-    QCOMPARE(entries(_dir->path()), QStringList{QStringLiteral("same.txt")});
+    QCOMPARE(fixtures::read_file(file), "H" + run_for(QStringLiteral("A")) + "ello");
+    QCOMPARE(fixtures::entries(_dir->path()), QStringList{QStringLiteral("same.txt")});
 }
 
 QTEST_GUILESS_MAIN(TestTextMethod)

@@ -35,7 +35,7 @@ private slots:
 };
 
 void TestTheme::initTestCase() {
-    qApp->setStyleSheet(DARK_STYLE);
+    qApp->setStyleSheet(quenvale::DARK_STYLE);
 }
 
 void TestTheme::cleanup() {

@@ -42,16 +42,16 @@ void TestUtf8::decode() {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QFETCH(bool, valid);
-    QCOMPARE(decode_utf8(bytes), text);
-    QCOMPARE(sanitize_utf8(bytes), text.toUtf8());
-    QCOMPARE(is_valid_utf8(bytes), valid);
+    QCOMPARE(quenvale::decode_utf8(bytes), text);
+    QCOMPARE(quenvale::sanitize_utf8(bytes), text.toUtf8());
+    QCOMPARE(quenvale::is_valid_utf8(bytes), valid);
 }
 
 void TestUtf8::message_with_lone_surrogate_is_refused() {
     QByteArray bytes;
-    QVERIFY(!encode_message_utf8(QString(QChar(0xD800)), &bytes).isEmpty());
-    QVERIFY(!encode_message_utf8(QStringLiteral("a") + QChar(0xDC00) + u'b', &bytes).isEmpty());
-    QVERIFY(encode_message_utf8(QStringLiteral("h\U0001F600"), &bytes).isEmpty());
+    QVERIFY(!quenvale::encode_message_utf8(QString(QChar(0xD800)), &bytes).ok());
+    QVERIFY(!quenvale::encode_message_utf8(QStringLiteral("a") + QChar(0xDC00) + u'b', &bytes).ok());
+    QVERIFY(quenvale::encode_message_utf8(QStringLiteral("h\U0001F600"), &bytes).ok());
     QCOMPARE(bytes, QByteArray("h\xF0\x9F\x98\x80"));
 }
 

@@ -1,4 +1,4 @@
-#include "media_fixtures.h"
+#include "fixtures.h"
 #include "wav_file.h"
 
 #include <QBuffer>
@@ -8,7 +8,7 @@
 using fixtures::make_wav;
 using fixtures::riff_chunk;
 using fixtures::wav_layout;
-using fixtures::WavSpec;
+using fixtures::WavLayout;
 
 class TestWavFile final : public QObject {
     Q_OBJECT
@@ -28,11 +28,11 @@ private:
 
 namespace {
 
-QString read_header(const QByteArray& bytes, WavHeader* header) {
+QString read_header(const QByteArray& bytes, quenvale::WavHeader* header) {
     QByteArray copy = bytes;
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
-    return read_wav_header(&buffer, header);
+    return quenvale::read_wav_header(&buffer, header).error();
 }
 
 } // namespace
@@ -54,10 +54,10 @@ void TestWavFile::reads_header_data() {
     QTest::newRow("24-bit") << make_wav(wav_layout(1, 24, QByteArray(9, 'x'))) << 1 << 3 << qint64(3) << qint64(44);
     QTest::newRow("12 bits round up") << make_wav(wav_layout(1, 12, QByteArray(8, 'x'))) << 1 << 2 << qint64(4)
                                       << qint64(44);
-    WavSpec extensible = wav_layout(2, 16, QByteArray(8, 'x'));
+    WavLayout extensible = wav_layout(2, 16, QByteArray(8, 'x'));
     extensible.extensible = true;
     QTest::newRow("extensible PCM") << make_wav(extensible) << 2 << 2 << qint64(2) << qint64(68);
-    WavSpec chunks = wav_layout(1, 16, QByteArray(6, 'x'));
+    WavLayout chunks = wav_layout(1, 16, QByteArray(6, 'x'));
     chunks.before_fmt = riff_chunk("JUNK", QByteArray(4, '\0'));
     chunks.before_data = riff_chunk("LIST", QByteArray(3, 'l')); // odd size: a pad byte follows
     chunks.after_data = riff_chunk("id3 ", QByteArray(5, 'i'));
@@ -71,7 +71,7 @@ void TestWavFile::reads_header() {
     QFETCH(int, width);
     QFETCH(qint64, frames);
     QFETCH(qint64, data_offset);
-    WavHeader header;
+    quenvale::WavHeader header;
     QCOMPARE(read_header(file, &header), QString());
     QCOMPARE(header.channels, channels);
     QCOMPARE(header.sample_width, width);
@@ -84,14 +84,14 @@ void TestWavFile::refuses_data() {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("error");
 
-    WavSpec float_wav = wav_layout(1, 32, QByteArray(8, '\0'));
+    WavLayout float_wav = wav_layout(1, 32, QByteArray(8, '\0'));
     float_wav.tag = 3;
     QTest::newRow("float") << make_wav(float_wav) << "unknown WAV format tag 3";
-    WavSpec float_ext = float_wav;
+    WavLayout float_ext = float_wav;
     float_ext.extensible = true;
     float_ext.sub_format = 3;
     QTest::newRow("extensible float") << make_wav(float_ext) << "unknown WAV format tag 3 (extensible)";
-    WavSpec adpcm = wav_layout(1, 4, QByteArray(8, '\0'));
+    WavLayout adpcm = wav_layout(1, 4, QByteArray(8, '\0'));
     adpcm.tag = 2;
     QTest::newRow("ADPCM") << make_wav(adpcm) << "unknown WAV format tag 2";
     QTest::newRow("not RIFF") << QByteArray("ID3\x03 this is an mp3 really")
@@ -103,12 +103,12 @@ void TestWavFile::refuses_data() {
                                    << "The WAV file declares zero channels.";
     QTest::newRow("zero bits") << make_wav(wav_layout(1, 0, QByteArray(4, '\0')))
                                << "The WAV file declares a sample width of zero bits.";
-    WavSpec truncated = wav_layout(1, 16, QByteArray(100, '\0'));
+    WavLayout truncated = wav_layout(1, 16, QByteArray(100, '\0'));
     truncated.declared_data = 200;
     QTest::newRow("data chunk cut short")
         << make_wav(truncated)
         << "The WAV file is cut short: its \"data\" chunk declares 200 bytes but only 100 follow.";
-    WavSpec long_chunk = wav_layout(1, 16, QByteArray(4, '\0'));
+    WavLayout long_chunk = wav_layout(1, 16, QByteArray(4, '\0'));
     long_chunk.before_data = QByteArray("LIST") + fixtures::le32(0xFFFFFFF0u);
     QTest::newRow("chunk beyond the file")
         << make_wav(long_chunk)
@@ -120,7 +120,7 @@ void TestWavFile::refuses_data() {
     QTest::newRow("short fmt") << (QByteArray("RIFF") + fixtures::le32(4 + 8 + 14 + 8) + "WAVE" +
                                    riff_chunk("fmt ", QByteArray(14, '\x01')) + riff_chunk("data", {}))
                                << "The WAV fmt chunk is too short (14 bytes).";
-    WavSpec short_ext = wav_layout(1, 16, {});
+    WavLayout short_ext = wav_layout(1, 16, {});
     short_ext.tag = 0xFFFE;
     QTest::newRow("short extensible fmt")
         << make_wav(short_ext) << "The extensible WAV fmt chunk is too short (16 bytes).";
@@ -129,18 +129,18 @@ void TestWavFile::refuses_data() {
 void TestWavFile::refuses() {
     QFETCH(QByteArray, file);
     QFETCH(QString, error);
-    WavHeader header;
+    quenvale::WavHeader header;
     QCOMPARE(read_header(file, &header), error);
 }
 
 void TestWavFile::writes_canonical_header() {
-    WavHeader format;
+    quenvale::WavHeader format;
     format.channels = 2;
     format.sample_width = 2;
     format.frame_rate = 44100;
     const QByteArray samples = fixtures::samples16({1, -1, 32767, -32768});
     const QString path = _dir.filePath(QStringLiteral("canonical.wav"));
-    QCOMPARE(write_wav_file(path, format, samples), QString());
+    QCOMPARE(quenvale::write_wav_file(path, format, samples).error(), QString());
     const QByteArray expected = QByteArray::fromHex("52494646"    // RIFF
                                                     "2c000000"    // 36 + 8
                                                     "57415645"    // WAVE
@@ -157,32 +157,34 @@ void TestWavFile::writes_canonical_header() {
                                 samples;
     QCOMPARE(fixtures::read_file(path), expected);
 
-    WavFile back;
-    QCOMPARE(read_wav_file(path, &back), QString());
+    quenvale::WavFile back;
+    QCOMPARE(quenvale::read_wav_file(path, &back).error(), QString());
     QCOMPARE(back.header.frame_count, qint64(2));
     QCOMPARE(QByteArray(back.samples(), back.header.sample_bytes()), samples);
 }
 
 void TestWavFile::header_only_read_of_file() {
-    WavSpec big = wav_layout(2, 16, QByteArray(4000, '\0'));
+    WavLayout big = wav_layout(2, 16, QByteArray(4000, '\0'));
     big.before_data = riff_chunk("LIST", QByteArray(1 << 20, 'l'));
     const QString path = _dir.filePath(QStringLiteral("big.wav"));
-    QVERIFY(fixtures::write_file(path, make_wav(big)));
-    WavHeader header;
-    QCOMPARE(read_wav_header(path, &header), QString());
+    fixtures::write_file(path, make_wav(big));
+    quenvale::WavHeader header;
+    QCOMPARE(quenvale::read_wav_header(path, &header).error(), QString());
     QCOMPARE(header.frame_count, qint64(1000));
 
-    QVERIFY(read_wav_header(_dir.filePath(QStringLiteral("missing.wav")), &header).startsWith(u"Cannot read "));
+    QVERIFY(quenvale::read_wav_header(_dir.filePath(QStringLiteral("missing.wav")), &header)
+                .error()
+                .startsWith(u"Cannot read "));
 }
 
 // Every truncation and every flipped byte of a small valid file gives a result or a clear
 // text; none may crash or read out of bounds (the sanitizer build checks the latter).
 void TestWavFile::survives_corruption() {
-    WavSpec chunks = wav_layout(2, 16, QByteArray(12, 's'));
+    WavLayout chunks = wav_layout(2, 16, QByteArray(12, 's'));
     chunks.before_data = riff_chunk("LIST", QByteArray(3, 'l'));
     const QByteArray valid = make_wav(chunks);
     for (qsizetype cut = 0; cut < valid.size(); ++cut) {
-        WavHeader header;
+        quenvale::WavHeader header;
         const QString error = read_header(valid.first(cut), &header);
         QVERIFY2(!error.isEmpty(), qPrintable(QString::number(cut)));
     }
@@ -190,7 +192,7 @@ void TestWavFile::survives_corruption() {
         for (const char flip : {'\x01', '\x80', '\xFF'}) {
             QByteArray broken = valid;
             broken[at] = static_cast<char>(broken[at] ^ flip);
-            WavHeader header;
+            quenvale::WavHeader header;
             if (read_header(broken, &header).isEmpty())
                 QVERIFY(header.data_offset + header.sample_bytes() <= broken.size());
         }

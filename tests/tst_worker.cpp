@@ -1,4 +1,4 @@
-#include "screen_fixtures.h"
+#include "fixtures.h"
 #include "stego_engine.h"
 #include "worker.h"
 
@@ -23,8 +23,8 @@ private:
 void TestWorker::init() {
     _dir = std::make_unique<QTemporaryDir>();
     QVERIFY(_dir->isValid());
-    QVERIFY(write_bytes(_dir->filePath(QStringLiteral("notes.txt")), "Dear diary,\nnothing happened.\n"));
-    QVERIFY(write_bytes(_dir->filePath(QStringLiteral("blob.bin")), QByteArray(3000, '\x5a')));
+    fixtures::write_file(_dir->filePath(QStringLiteral("notes.txt")), "Dear diary,\nnothing happened.\n");
+    fixtures::write_file(_dir->filePath(QStringLiteral("blob.bin")), QByteArray(3000, '\x5a'));
     // Steg files to read back, written by the engine itself.
     QVERIFY(StegoEngine::encode(_dir->filePath(QStringLiteral("notes.txt")), QStringLiteral("hi"),
                                 _dir->filePath(QStringLiteral("notes_steg.txt")))

@@ -35,7 +35,7 @@ void remove_folders_of_ended_processes(const QString& base) {
 
 void FuzzFile::init(int* argc, char*** argv, const char* file_name) {
     static QCoreApplication app(*argc, *argv);
-    HAS_IMAGE_LIB = probe_image_lib();
+    quenvale::HAS_IMAGE_LIB = quenvale::probe_image_lib();
     const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
     remove_folders_of_ended_processes(base);
     const QString folder = base + QStringLiteral("/quenvale-fuzz-") + QString::number(getpid());

@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    ImageHeader header;
-    const QString error = read_image_header(FuzzFile::write(data, size), &header);
+    quenvale::ImageHeader header;
+    const QString error = quenvale::read_image_header(FuzzFile::write(data, size), &header).error();
     if (error.isEmpty() ? header.width <= 0 || header.height <= 0 || header.channels < 1 || header.channels > 4
                         : header.width != 0 || header.channels != 0)
         std::abort();

@@ -7,7 +7,7 @@
 // through in order, never more UTF-16 units than input bytes.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const QString text = decode_utf8(bytes);
+    const QString text = quenvale::decode_utf8(bytes);
     if (text.size() > bytes.size())
         std::abort();
     QByteArray ascii_in;
@@ -29,8 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (ascii_in != ascii_out)
         std::abort();
-    const QByteArray sanitized = sanitize_utf8(bytes);
-    if (sanitized != text.toUtf8() || is_valid_utf8(bytes) != (sanitized == bytes) || !is_valid_utf8(sanitized))
+    const QByteArray sanitized = quenvale::sanitize_utf8(bytes);
+    if (sanitized != text.toUtf8() || quenvale::is_valid_utf8(bytes) != (sanitized == bytes) ||
+        !quenvale::is_valid_utf8(sanitized))
         std::abort();
     return 0;
 }

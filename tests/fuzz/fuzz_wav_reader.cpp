@@ -11,8 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    WavHeader header;
-    const QString error = read_wav_header(&buffer, &header);
+    quenvale::WavHeader header;
+    const QString error = quenvale::read_wav_header(&buffer, &header).error();
     if (error.isEmpty() &&
         (header.channels < 1 || header.sample_width < 1 || header.frame_count < 0 || header.data_offset < 12 ||
          header.data_offset + header.sample_bytes() > static_cast<qint64>(size)))

@@ -1,19 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// Builders of small carrier files for the image, audio and capacity tests. Each one
-// produces the exact stored form a test needs, including forms Qt cannot write.
+// Files the tests work on: writing and reading them back, folders that refuse writes, and
+// builders of small carriers in the exact stored form a test needs, including forms Qt
+// cannot write.
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtEndian>
 
 #include <array>
 #include <initializer_list>
 
+#include <unistd.h>
+
 namespace fixtures {
+
+// Writes a fixture file; a test cannot go on without it, so a failure ends the run.
+inline void write_file(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write fixture %s", qPrintable(path));
+}
+
+inline QByteArray read_file(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline QStringList entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A folder in which no file can be created. Root ignores permission bits, so it gets a
+// folder of the process file system instead, where creating a file fails all the same.
+inline QString unwritable_folder(const QString& scratch) {
+    if (geteuid() == 0)
+        return QStringLiteral("/proc/self");
+    QDir(scratch).mkpath(QStringLiteral("locked"));
+    const QString folder = scratch + QStringLiteral("/locked");
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    return folder;
+}
 
 inline QByteArray bytes_of(std::initializer_list<int> values) {
     QByteArray bytes;
@@ -40,16 +73,6 @@ inline QByteArray be32(quint32 v) {
     return QByteArray(b, 4);
 }
 
-inline bool write_file(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-inline QByteArray read_file(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // ---- WAV ----
 
 // A RIFF chunk, with the pad byte RIFF asks for after an odd size.
@@ -60,7 +83,8 @@ inline QByteArray riff_chunk(const char* id, const QByteArray& body) {
     return chunk;
 }
 
-struct WavSpec {
+// A RIFF WAVE file described field by field, so that a test can build malformed forms too.
+struct WavLayout {
     quint16 tag = 1;
     quint16 channels = 1;
     quint32 rate = 8000;
@@ -75,15 +99,15 @@ struct WavSpec {
 };
 
 // A plain PCM layout of the given channels, bits per sample and sample bytes.
-inline WavSpec wav_layout(quint16 channels, quint16 bits, const QByteArray& samples) {
-    WavSpec layout;
+inline WavLayout wav_layout(quint16 channels, quint16 bits, const QByteArray& samples) {
+    WavLayout layout;
     layout.channels = channels;
     layout.bits = bits;
     layout.samples = samples;
     return layout;
 }
 
-inline QByteArray make_wav(const WavSpec& layout) {
+inline QByteArray make_wav(const WavLayout& layout) {
     const quint16 align = static_cast<quint16>(layout.channels * ((layout.bits + 7) / 8));
     QByteArray fmt = le16(layout.extensible ? 0xFFFE : layout.tag) + le16(layout.channels) + le32(layout.rate) +
                      le32(layout.rate * align) + le16(align) + le16(layout.bits);
@@ -228,6 +252,11 @@ inline QImage make_rgb(int width, int height) {
         for (int x = 0; x < width; ++x)
             image.setPixel(x, y, qRgb((x * 37 + y * 11) & 0xFF, (x * 5 + y * 53) & 0xFF, (x * y + 91) & 0xFF));
     return image;
+}
+
+// make_rgb's picture saved in the format the path's extension names.
+[[nodiscard]] inline bool write_picture(const QString& path, int width, int height) {
+    return make_rgb(width, height).save(path);
 }
 
 } // namespace fixtures
