@@ -12,6 +12,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <QWidget>
 #include <QtEndian>
 
 #include <array>
@@ -257,6 +259,38 @@ inline QImage make_rgb(int width, int height) {
 // make_rgb's picture saved in the format the path's extension names.
 [[nodiscard]] inline bool write_picture(const QString& path, int width, int height) {
     return make_rgb(width, height).save(path);
+}
+
+// ---- Screens ----
+
+// One value the design fixes for a screen beside the value the screen has.
+struct Expected {
+    const char* what;
+    QVariant actual;
+    QVariant expected;
+};
+
+inline QRect rect_in(const QWidget* container, const QWidget* widget) {
+    return QRect(widget->mapTo(container, QPoint(0, 0)), widget->size());
+}
+
+// True when the shown widgets stand one below the other in the given order, without
+// overlapping, and all clear of the container's edges.
+inline bool stacked_inside(const QWidget* container, const QList<const QWidget*>& widgets) {
+    const QRect inner = container->rect().adjusted(1, 1, -1, -1);
+    for (qsizetype i = 0; i < widgets.size(); ++i) {
+        const QRect rect = rect_in(container, widgets.at(i));
+        if (widgets.at(i)->isHidden() || !inner.contains(rect))
+            return false;
+        if (i > 0 && rect.top() <= rect_in(container, widgets.at(i - 1)).bottom())
+            return false;
+    }
+    return true;
+}
+
+// True when the widget's middle is the container's middle, give or take a pixel of rounding.
+inline bool centred_in(const QWidget* container, const QWidget* widget) {
+    return qAbs(rect_in(container, widget).center().x() - container->rect().center().x()) <= 1;
 }
 
 } // namespace fixtures

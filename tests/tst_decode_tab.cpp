@@ -17,7 +17,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
-#include <QVBoxLayout>
 
 #include <memory>
 
@@ -29,6 +28,7 @@ private slots:
     void init();
     void cleanup();
     void starts_idle();
+    void lays_out_top_to_bottom();
     void names_method_data();
     void names_method();
     void refuses_data();
@@ -73,34 +73,52 @@ QString TestDecodeTab::_decode(DecodeTab& tab, const QString& path) {
     return status.at(0).at(0).toString();
 }
 
+// The design's texts, style hooks and starting states, one row a value.
 void TestDecodeTab::starts_idle() {
     DecodeTab tab;
-    QCOMPARE(tab.steg_picker->path_edit->placeholderText(),
-             QStringLiteral("Select file that contains a hidden message…"));
-    QCOMPARE(tab.method_label->text(), QStringLiteral("Method: —"));
-    QCOMPARE(tab.method_label->objectName(), QStringLiteral("sub_label"));
-    QCOMPARE(tab.decode_btn->text(), QStringLiteral("🔍  DECODE MESSAGE"));
-    QCOMPARE(tab.decode_btn->objectName(), QStringLiteral("primary_btn"));
-    QCOMPARE(tab.decode_btn->minimumWidth(), 200);
-    QVERIFY(tab.result_edit->isReadOnly());
-    QCOMPARE(tab.result_edit->placeholderText(), QStringLiteral("Decoded message will appear here…"));
-    QCOMPARE(tab.result_edit->minimumHeight(), 180);
-    QCOMPARE(tab.copy_btn->text(), QStringLiteral("Copy to Clipboard"));
-    QVERIFY(!tab.copy_btn->isEnabled());
-    QCOMPARE(tab.clear_btn->text(), QStringLiteral("Clear"));
-    QVERIFY(tab.clear_btn->isEnabled());
-    QVERIFY(tab.progress->isHidden());
+    const QList<QGroupBox*> boxes = tab.findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly);
+    QCOMPARE(boxes.size(), 2);
+    const fixtures::Expected table[] = {
+        {"steg box", boxes.at(0)->title(), QStringLiteral("Steg File  (contains hidden message)")},
+        {"result box", boxes.at(1)->title(), QStringLiteral("Extracted Message")},
+        {"steg placeholder", tab.steg_picker->path_edit->placeholderText(),
+         QStringLiteral("Select file that contains a hidden message…")},
+        {"method", tab.method_label->text(), QStringLiteral("Method: —")},
+        {"method style", tab.method_label->objectName(), QStringLiteral("sub_label")},
+        {"button", tab.decode_btn->text(), QStringLiteral("🔍  DECODE MESSAGE")},
+        {"button style", tab.decode_btn->objectName(), QStringLiteral("primary_btn")},
+        {"button enabled", tab.decode_btn->isEnabled(), true},
+        {"result read-only", tab.result_edit->isReadOnly(), true},
+        {"result placeholder", tab.result_edit->placeholderText(), QStringLiteral("Decoded message will appear here…")},
+        {"copy", tab.copy_btn->text(), QStringLiteral("Copy to Clipboard")},
+        {"copy disabled", tab.copy_btn->isEnabled(), false},
+        {"clear", tab.clear_btn->text(), QStringLiteral("Clear")},
+        {"clear enabled", tab.clear_btn->isEnabled(), true},
+        {"bar hidden", tab.progress->isHidden(), true},
+    };
+    for (const fixtures::Expected& row : table)
+        QVERIFY2(row.actual == row.expected, row.what);
+}
 
-    QStringList titles;
-    for (const QGroupBox* box : tab.findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly))
-        titles.append(box->title());
-    QCOMPARE(titles, (QStringList{QStringLiteral("Steg File  (contains hidden message)"),
-                                  QStringLiteral("Extracted Message")}));
-    const auto* layout = qobject_cast<QVBoxLayout*>(tab.layout());
-    QVERIFY(layout);
-    QCOMPARE(layout->contentsMargins(), QMargins(16, 16, 16, 16));
-    QCOMPARE(layout->spacing(), 12);
-    QCOMPARE(layout->indexOf(tab.progress), 1);
+// As shown: the steg box, the bar, the button and the result box from top to bottom, clear of
+// the edges, the button centred and wide, Copy and Clear at the right end of their row; a short
+// window does not squeeze the result field.
+void TestDecodeTab::lays_out_top_to_bottom() {
+    DecodeTab tab;
+    tab.progress->show();
+    tab.resize(680, 300);
+    tab.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tab));
+    const QList<QGroupBox*> boxes = tab.findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly);
+    QVERIFY(fixtures::stacked_inside(&tab, {boxes.at(0), tab.progress, tab.decode_btn, boxes.at(1)}));
+    QVERIFY(fixtures::centred_in(&tab, tab.decode_btn));
+    QVERIFY(tab.decode_btn->width() >= 200);
+    QVERIFY(tab.result_edit->height() >= 180);
+    const QRect copy = fixtures::rect_in(boxes.at(1), tab.copy_btn);
+    const QRect clear = fixtures::rect_in(boxes.at(1), tab.clear_btn);
+    QVERIFY(copy.right() < clear.left());
+    QVERIFY(copy.top() > fixtures::rect_in(boxes.at(1), tab.result_edit).bottom());
+    QCOMPARE(clear.right(), fixtures::rect_in(boxes.at(1), tab.result_edit).right());
 }
 
 void TestDecodeTab::names_method_data() {

@@ -17,7 +17,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
-#include <QVBoxLayout>
 
 #include <memory>
 
@@ -29,6 +28,7 @@ private slots:
     void init();
     void cleanup();
     void starts_idle();
+    void lays_out_top_to_bottom();
     void proposes_output_data();
     void proposes_output();
     void missing_carrier_leaves_output_alone();
@@ -83,43 +83,55 @@ QString TestEncodeTab::_encode(EncodeTab& tab, const QString& carrier, const QSt
     return status.at(0).at(0).toString();
 }
 
+// The design's texts, style hooks and starting states, one row a value.
 void TestEncodeTab::starts_idle() {
     EncodeTab tab;
-    QCOMPARE(tab.carrier_picker->path_edit->placeholderText(), QStringLiteral("Select file to hide message in…"));
-    QCOMPARE(tab.output_picker->path_edit->placeholderText(), QStringLiteral("Where to save the steg file…"));
-    QCOMPARE(tab.msg_edit->placeholderText(), QStringLiteral("Type your secret message here…"));
-    QCOMPARE(tab.msg_edit->minimumHeight(), 100);
-    QCOMPARE(tab.capacity_label->text(), QStringLiteral("Capacity: —"));
-    QCOMPARE(tab.capacity_label->objectName(), QStringLiteral("info_label"));
-    QCOMPARE(tab.method_label->text(), QStringLiteral("Method: —"));
-    QCOMPARE(tab.method_label->objectName(), QStringLiteral("sub_label"));
-    QCOMPARE(tab.char_label->text(), QStringLiteral("0 chars / 0 bytes"));
-    QCOMPARE(tab.char_label->objectName(), QStringLiteral("sub_label"));
-    QCOMPARE(tab.encode_btn->text(), QStringLiteral("⚡  ENCODE MESSAGE"));
-    QCOMPARE(tab.encode_btn->objectName(), QStringLiteral("primary_btn"));
-    QCOMPARE(tab.encode_btn->minimumWidth(), 200);
-    QVERIFY(tab.encode_btn->isEnabled());
-    QVERIFY(tab.progress->isHidden());
-    QCOMPARE(tab.progress->value(), 0);
-    QCOMPARE(tab.progress->maximum(), 100);
-
     const QList<QGroupBox*> boxes = tab.findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly);
-    QStringList titles;
-    for (const QGroupBox* box : boxes)
-        titles.append(box->title());
-    QCOMPARE(titles, (QStringList{QStringLiteral("Carrier File  (the host)"), QStringLiteral("Secret Message"),
-                                  QStringLiteral("Output File")}));
+    QCOMPARE(boxes.size(), 3);
     const auto* note = boxes.at(2)->findChild<QLabel*>();
     QVERIFY(note);
-    QCOMPARE(note->text(), QStringLiteral("ℹ  JPEG carriers will be saved as PNG to preserve LSB data."));
-    QCOMPARE(note->objectName(), QStringLiteral("info_label"));
-    QVERIFY(note->wordWrap());
+    const fixtures::Expected table[] = {
+        {"carrier box", boxes.at(0)->title(), QStringLiteral("Carrier File  (the host)")},
+        {"message box", boxes.at(1)->title(), QStringLiteral("Secret Message")},
+        {"output box", boxes.at(2)->title(), QStringLiteral("Output File")},
+        {"carrier placeholder", tab.carrier_picker->path_edit->placeholderText(),
+         QStringLiteral("Select file to hide message in…")},
+        {"output placeholder", tab.output_picker->path_edit->placeholderText(),
+         QStringLiteral("Where to save the steg file…")},
+        {"message placeholder", tab.msg_edit->placeholderText(), QStringLiteral("Type your secret message here…")},
+        {"capacity", tab.capacity_label->text(), QStringLiteral("Capacity: —")},
+        {"capacity style", tab.capacity_label->objectName(), QStringLiteral("info_label")},
+        {"method", tab.method_label->text(), QStringLiteral("Method: —")},
+        {"method style", tab.method_label->objectName(), QStringLiteral("sub_label")},
+        {"counter", tab.char_label->text(), QStringLiteral("0 chars / 0 bytes")},
+        {"counter style", tab.char_label->objectName(), QStringLiteral("sub_label")},
+        {"note", note->text(), QStringLiteral("ℹ  JPEG carriers will be saved as PNG to preserve LSB data.")},
+        {"note style", note->objectName(), QStringLiteral("info_label")},
+        {"note wraps", note->wordWrap(), true},
+        {"button", tab.encode_btn->text(), QStringLiteral("⚡  ENCODE MESSAGE")},
+        {"button style", tab.encode_btn->objectName(), QStringLiteral("primary_btn")},
+        {"button enabled", tab.encode_btn->isEnabled(), true},
+        {"bar hidden", tab.progress->isHidden(), true},
+        {"bar value", tab.progress->value(), 0},
+        {"bar maximum", tab.progress->maximum(), 100},
+    };
+    for (const fixtures::Expected& row : table)
+        QVERIFY2(row.actual == row.expected, row.what);
+}
 
-    const auto* layout = qobject_cast<QVBoxLayout*>(tab.layout());
-    QVERIFY(layout);
-    QCOMPARE(layout->contentsMargins(), QMargins(16, 16, 16, 16));
-    QCOMPARE(layout->spacing(), 12);
-    QCOMPARE(layout->indexOf(tab.progress), 3);
+// As shown: the boxes, the bar and the button from top to bottom, clear of the edges, the
+// button centred and wide; a short window does not squeeze the message editor.
+void TestEncodeTab::lays_out_top_to_bottom() {
+    EncodeTab tab;
+    tab.progress->show();
+    tab.resize(680, 300);
+    tab.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tab));
+    const QList<QGroupBox*> boxes = tab.findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly);
+    QVERIFY(fixtures::stacked_inside(&tab, {boxes.at(0), boxes.at(1), boxes.at(2), tab.progress, tab.encode_btn}));
+    QVERIFY(fixtures::centred_in(&tab, tab.encode_btn));
+    QVERIFY(tab.encode_btn->width() >= 200);
+    QVERIFY(tab.msg_edit->height() >= 100);
 }
 
 void TestEncodeTab::proposes_output_data() {

@@ -2,7 +2,6 @@
 #include "recording_dialogs.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -33,14 +32,18 @@ void TestFilePickerRow::builds_field_and_button() {
     const auto* button = row.findChild<QPushButton*>();
     QVERIFY(button);
     QCOMPARE(button->text(), QStringLiteral("Browse"));
-    QCOMPARE(button->minimumWidth(), 80);
-    QCOMPARE(button->maximumWidth(), 80);
-    const auto* layout = qobject_cast<QHBoxLayout*>(row.layout());
-    QVERIFY(layout);
-    QCOMPARE(layout->contentsMargins(), QMargins(0, 0, 0, 0));
-    QCOMPARE(layout->spacing(), 6);
-    QCOMPARE(layout->itemAt(0)->widget(), row.path_edit);
-    QCOMPARE(layout->itemAt(1)->widget(), button);
+
+    // As shown, in any width: the field takes the room, the button keeps its 80 pixels at the
+    // right, and the two fill the row edge to edge so that rows line up with their box.
+    for (const int width : {300, 700}) {
+        row.resize(width, row.sizeHint().height());
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        QCOMPARE(button->width(), 80);
+        QCOMPARE(row.path_edit->x(), 0);
+        QCOMPARE(button->geometry().right(), row.width() - 1);
+        QVERIFY(row.path_edit->geometry().right() < button->x());
+    }
 }
 
 // Owners see the text as typed; only get_path trims it.
