@@ -2,7 +2,9 @@
 #include "group_thousands.h"
 #include "has_image_lib.h"
 #include "stego_engine.h"
+#include "written_output_path.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -15,6 +17,8 @@ private slots:
     void capacity_data();
     void capacity();
     void extraction_follows_steg_name();
+    void written_output_data();
+    void written_output();
 };
 
 void TestDispatch::thousands_data() {
@@ -76,6 +80,61 @@ void TestDispatch::extraction_follows_steg_name() {
     const StegoResult found = StegoEngine::decode(dir.filePath(QStringLiteral("hidden.dat")));
     QVERIFY(!found.ok);
     QCOMPARE(found.text, QStringLiteral("No hidden message found in file."));
+}
+
+void TestDispatch::written_output_data() {
+    QTest::addColumn<QString>("carrier");
+    QTest::addColumn<QString>("requested");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("image to JPEG") << "photo.png"
+                                   << "out.JPG"
+                                   << "out.png";
+    QTest::newRow("image to long JPEG") << "photo.png"
+                                        << "out.jpeg"
+                                        << "out.png";
+    QTest::newRow("image to GIF") << "photo.png"
+                                  << "out.gif"
+                                  << "out.png";
+    QTest::newRow("image to BMP") << "photo.png"
+                                  << "out.bmp"
+                                  << "out.bmp";
+    QTest::newRow("audio to MP3") << "song.wav"
+                                  << "out.mp3"
+                                  << "out.wav";
+    QTest::newRow("audio without extension") << "song.wav"
+                                             << "out"
+                                             << "out.wav";
+    QTest::newRow("audio to upper-case WAV") << "song.wav"
+                                             << "out.WAV"
+                                             << "out.WAV";
+    QTest::newRow("text to JPEG") << "notes.txt"
+                                  << "out.jpg"
+                                  << "out.jpg";
+    QTest::newRow("binary to GIF") << "data.bin"
+                                   << "out.gif"
+                                   << "out.gif";
+}
+
+// The name the engine announces is the one encoding really writes.
+void TestDispatch::written_output() {
+    QFETCH(QString, carrier);
+    QFETCH(QString, requested);
+    QFETCH(QString, written);
+    QTemporaryDir dir;
+    const QString carrier_path = dir.filePath(carrier);
+    if (carrier.endsWith(u".png"))
+        QVERIFY(fixtures::write_picture(carrier_path, 20, 10));
+    else if (carrier.endsWith(u".wav"))
+        fixtures::write_file(carrier_path, fixtures::make_wav(fixtures::wav_layout(1, 8, QByteArray(400, 'w'))));
+    else
+        fixtures::write_file(carrier_path, "Hello");
+    QCOMPARE(quenvale::written_output_path(carrier_path, dir.filePath(requested)), dir.filePath(written));
+
+    quenvale::HAS_IMAGE_LIB = quenvale::probe_image_lib();
+    const StegoResult hidden = StegoEngine::encode(carrier_path, QStringLiteral("m"), dir.filePath(requested));
+    QVERIFY2(hidden.ok, qPrintable(hidden.text));
+    QCOMPARE(hidden.text, dir.filePath(written));
+    QVERIFY(QFileInfo::exists(dir.filePath(written)));
 }
 
 QTEST_GUILESS_MAIN(TestDispatch)

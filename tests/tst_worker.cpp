@@ -37,27 +37,33 @@ void TestWorker::init() {
 // The text and end-of-file methods report only their final 100, and a failure reports
 // nothing; the result pair is the engine's, and the thread's own end is still announced.
 void TestWorker::reports_result_data() {
+    QTest::addColumn<bool>("typed");
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("file");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<int>>("progress");
     const QList<int> done{100};
-    QTest::newRow("encode text") << "encode"
-                                 << "notes.txt" << true << "out.txt" << done;
-    QTest::newRow("encode binary") << "encode"
-                                   << "blob.bin" << true << "out.bin" << done;
-    QTest::newRow("decode text") << "decode"
-                                 << "notes_steg.txt" << true << "hi" << done;
-    QTest::newRow("decode binary") << "decode"
-                                   << "blob_steg.bin" << true << "hi" << done;
-    QTest::newRow("encode missing carrier") << "encode"
-                                            << "absent.txt" << false << QString() << QList<int>();
-    QTest::newRow("decode without message") << "decode"
-                                            << "notes.txt" << false << QString() << QList<int>();
+    // The same jobs built from the mode and named arguments, and from the typed factories.
+    for (const bool typed : {false, true}) {
+        const char* how = typed ? "typed" : "by mode";
+        QTest::addRow("encode text, %s", how) << typed << "encode"
+                                              << "notes.txt" << true << "out.txt" << done;
+        QTest::addRow("encode binary, %s", how) << typed << "encode"
+                                                << "blob.bin" << true << "out.bin" << done;
+        QTest::addRow("decode text, %s", how) << typed << "decode"
+                                              << "notes_steg.txt" << true << "hi" << done;
+        QTest::addRow("decode binary, %s", how) << typed << "decode"
+                                                << "blob_steg.bin" << true << "hi" << done;
+        QTest::addRow("encode missing carrier, %s", how) << typed << "encode"
+                                                         << "absent.txt" << false << QString() << QList<int>();
+        QTest::addRow("decode without message, %s", how) << typed << "decode"
+                                                         << "notes.txt" << false << QString() << QList<int>();
+    }
 }
 
 void TestWorker::reports_result() {
+    QFETCH(bool, typed);
     QFETCH(QString, mode);
     QFETCH(QString, file);
     QFETCH(bool, ok);
@@ -66,10 +72,16 @@ void TestWorker::reports_result() {
 
     const QString path = _dir->filePath(file);
     const QString output = _dir->filePath(QStringLiteral("out") + file.mid(file.lastIndexOf(u'.')));
-    Worker worker(mode, {{QStringLiteral("carrier"), path},
-                         {QStringLiteral("message"), QStringLiteral("hi")},
-                         {QStringLiteral("output"), output},
-                         {QStringLiteral("steg_file"), path}});
+    std::unique_ptr<Worker> job;
+    if (typed)
+        job.reset(mode == u"encode" ? Worker::encode_job(path, QStringLiteral("hi"), output)
+                                    : Worker::decode_job(path));
+    else
+        job = std::make_unique<Worker>(mode, QHash<QString, QString>{{QStringLiteral("carrier"), path},
+                                                                     {QStringLiteral("message"), QStringLiteral("hi")},
+                                                                     {QStringLiteral("output"), output},
+                                                                     {QStringLiteral("steg_file"), path}});
+    Worker& worker = *job;
     QSignalSpy progress_spy(&worker, &Worker::progress);
     QSignalSpy result_spy(&worker, &Worker::finished);
     QSignalSpy ended_spy(&worker, &QThread::finished);
