@@ -18,17 +18,10 @@ Method method_of(const QString& path) {
 }
 
 QString method_id(Method method) {
-    switch (method) {
-    case Method::image:
-        return QStringLiteral("image");
-    case Method::audio:
-        return QStringLiteral("audio");
-    case Method::text:
-        return QStringLiteral("text");
-    case Method::binary:
-        break;
-    }
-    return QStringLiteral("binary");
+    // In the order of Method's enumerators.
+    static const QString IDS[] = {QStringLiteral("image"), QStringLiteral("audio"), QStringLiteral("text"),
+                                  QStringLiteral("binary")};
+    return IDS[static_cast<int>(method)];
 }
 
 } // namespace quenvale

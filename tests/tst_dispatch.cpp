@@ -8,6 +8,23 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+namespace {
+
+// A carrier of the kind its name selects, small enough for any short message.
+QString small_carrier(const QString& path) {
+    if (path.endsWith(u".png")) {
+        if (!fixtures::write_picture(path, 20, 10))
+            qFatal("cannot write fixture %s", qPrintable(path));
+    } else if (path.endsWith(u".wav")) {
+        fixtures::write_file(path, fixtures::make_wav(fixtures::wav_layout(1, 8, QByteArray(400, 'w'))));
+    } else {
+        fixtures::write_file(path, "Hello");
+    }
+    return path;
+}
+
+} // namespace
+
 class TestDispatch final : public QObject {
     Q_OBJECT
 
@@ -121,13 +138,7 @@ void TestDispatch::written_output() {
     QFETCH(QString, requested);
     QFETCH(QString, written);
     QTemporaryDir dir;
-    const QString carrier_path = dir.filePath(carrier);
-    if (carrier.endsWith(u".png"))
-        QVERIFY(fixtures::write_picture(carrier_path, 20, 10));
-    else if (carrier.endsWith(u".wav"))
-        fixtures::write_file(carrier_path, fixtures::make_wav(fixtures::wav_layout(1, 8, QByteArray(400, 'w'))));
-    else
-        fixtures::write_file(carrier_path, "Hello");
+    const QString carrier_path = small_carrier(dir.filePath(carrier));
     QCOMPARE(quenvale::written_output_path(carrier_path, dir.filePath(requested)), dir.filePath(written));
 
     quenvale::HAS_IMAGE_LIB = quenvale::probe_image_lib();
