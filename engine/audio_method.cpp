@@ -3,6 +3,7 @@
 #include "guarded.h"
 #include "message_frame.h"
 #include "message_walk.h"
+#include "renamed_output.h"
 #include "stego_engine.h"
 #include "wav_file.h"
 
@@ -25,6 +26,12 @@ StegoResult StegoEngine::encode_audio(const QString& carrier_path, const QString
             return {false, QStringLiteral("Message too large for audio (%1 bits needed, %2 available)")
                                .arg(needed)
                                .arg(available)};
+        QString written = output_path;
+        if (file_extension(output_path).toLower() != u".wav")
+            written = replace_extension(output_path, QStringLiteral(".wav"));
+        if (const quenvale::Status refused = quenvale::refuse_renamed_over_existing(output_path, written);
+            !refused.ok())
+            return {false, refused.error()};
 
         // Bit 0 of a 16-bit little-endian sample lives in its first byte.
         char* sample = wav.samples();
@@ -34,9 +41,6 @@ StegoResult StegoEngine::encode_audio(const QString& carrier_path, const QString
                 progress_cb(static_cast<int>(90 * k / needed));
         }
 
-        QString written = output_path;
-        if (file_extension(output_path).toLower() != u".wav")
-            written = replace_extension(output_path, QStringLiteral(".wav"));
         const QByteArrayView samples(wav.samples(), wav.header.sample_bytes());
         if (QString error = write_wav_file(written, wav.header, samples); !error.isEmpty())
             return {false, error};

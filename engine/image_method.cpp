@@ -5,6 +5,7 @@
 #include "load_rgb_image.h"
 #include "message_frame.h"
 #include "message_walk.h"
+#include "renamed_output.h"
 #include "stego_engine.h"
 
 namespace {
@@ -52,6 +53,9 @@ StegoResult StegoEngine::encode_image(const QString& carrier_path, const QString
         ImageOutput output;
         if (QString error = resolve_image_output(output_path, &output); !error.isEmpty())
             return {false, error};
+        if (const quenvale::Status refused = quenvale::refuse_renamed_over_existing(output_path, output.path);
+            !refused.ok())
+            return {false, refused.error()};
 
         // Bit k goes to bit 0 of pixel k div 3, channel k mod 3: red, green, blue.
         qint64 k = 0;

@@ -99,6 +99,8 @@ private slots:
     void initTestCase();
     void failures_keep_every_file_data();
     void failures_keep_every_file();
+    void renamed_output_replaces_nothing_data();
+    void renamed_output_replaces_nothing();
 };
 
 void TestFailingDisk::initTestCase() {
@@ -158,6 +160,64 @@ void TestFailingDisk::failures_keep_every_file() {
         QCOMPARE(read_file(carrier_path), original);
     if (output != carrier_path && QFileInfo(output).isFile())
         QCOMPARE(read_file(output), QByteArray("earlier output"));
+}
+
+void TestFailingDisk::renamed_output_replaces_nothing_data() {
+    QTest::addColumn<QString>("carrier");
+    QTest::addColumn<QString>("requested");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<bool>("companion");
+    // The written name stands beside the carrier; when it is the carrier's own name, the
+    // carrier itself would be replaced.
+    const struct {
+        const char* carrier;
+        const char* requested;
+        const char* written;
+    } rows[] = {
+        {"photo.png", "photo.gif", "photo.png"},    {"photo.png", "photo.jpg", "photo.png"},
+        {"photo.png", "family.JPEG", "family.png"}, {"song.wav", "song.mp3", "song.wav"},
+        {"song.wav", "take", "take.wav"},
+    };
+    for (const bool companion : {true, false})
+        for (const auto& row : rows)
+            QTest::addRow("%s, %s over %s from %s", companion ? "companion" : "engine", row.requested, row.written,
+                          row.carrier)
+                << QString::fromLatin1(row.carrier) << QString::fromLatin1(row.requested)
+                << QString::fromLatin1(row.written) << companion;
+}
+
+void TestFailingDisk::renamed_output_replaces_nothing() {
+    QFETCH(QString, carrier);
+    QFETCH(QString, requested);
+    QFETCH(QString, written);
+    QFETCH(bool, companion);
+    QTemporaryDir dir;
+    const QString carrier_path = dir.filePath(carrier);
+    const QByteArray original = carrier_bytes(carrier);
+    write_file(carrier_path, original);
+    const QString written_path = dir.filePath(written);
+    if (written_path != carrier_path)
+        write_file(written_path, "somebody's file");
+    const QByteArray before = read_file(written_path);
+    const QStringList names = entries(dir.path());
+
+    const QString requested_path = dir.filePath(requested);
+    const Outcome outcome = companion ? run_companion(carrier_path, requested_path, false)
+                                      : run_engine(carrier_path, requested_path, false);
+    QVERIFY2(!outcome.ok, qPrintable(outcome.text));
+    QVERIFY2(outcome.text.contains(requested_path) && outcome.text.contains(written_path), qPrintable(outcome.text));
+    QCOMPARE(entries(dir.path()), names);
+    QCOMPARE(read_file(written_path), before);
+    QCOMPARE(read_file(carrier_path), original);
+
+    // Once nothing stands under the written name, the same request writes it.
+    QFile::remove(written_path);
+    if (written_path == carrier_path)
+        return;
+    const Outcome free = companion ? run_companion(carrier_path, requested_path, false)
+                                   : run_engine(carrier_path, requested_path, false);
+    QVERIFY2(free.ok, qPrintable(free.text));
+    QVERIFY(QFileInfo(written_path).isFile());
 }
 
 QTEST_GUILESS_MAIN(TestFailingDisk)
