@@ -36,6 +36,8 @@ StegoResult StegoEngine::encode_audio(const QString& carrier_path, const QString
         // Bit 0 of a 16-bit little-endian sample lives in its first byte.
         char* sample = wav.samples();
         for (qint64 k = 0; k < needed; ++k, sample += width) {
+            if (k % 65536 == 0 && quenvale::cancel_requested())
+                return {false, quenvale::CANCELLED};
             *sample = static_cast<char>((*sample & ~1) | frame_bit(frame, k));
             if (progress_cb && k % 5000 == 0)
                 progress_cb(static_cast<int>(90 * k / needed));

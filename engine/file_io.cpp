@@ -1,10 +1,13 @@
 #include "file_io.h"
 
+#include "cancellation.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -37,6 +40,11 @@ protected:
     qint64 writeData(const char* data, qint64 size) override {
         if (failed)
             return size;
+        if (quenvale::cancel_requested()) {
+            failed = true;
+            file_error = quenvale::CANCELLED;
+            return size;
+        }
         errno = 0;
         if (_file->write(data, size) != size) {
             failed = true;
@@ -49,6 +57,8 @@ protected:
 private:
     QFileDevice* _file;
 };
+
+constexpr qint64 READ_SLICE = 8 * 1024 * 1024;
 
 } // namespace
 
@@ -64,7 +74,10 @@ QString read_whole_file(const QString& path, QByteArray* contents) {
         contents->resize(size);
         qint64 done = 0;
         while (done < size) {
-            const qint64 got = file.read(contents->data() + done, size - done);
+            if (quenvale::cancel_requested())
+                return quenvale::CANCELLED;
+            // In slices, so that a stop is seen while a large file is read.
+            const qint64 got = file.read(contents->data() + done, std::min(size - done, READ_SLICE));
             if (got < 0)
                 return failure(QStringLiteral("Cannot read"), path, file.errorString());
             if (got == 0)
@@ -99,6 +112,11 @@ QString write_atomically(const QString& path, const std::function<QString(QIODev
         return failure(QStringLiteral("Cannot write"), path, file.errorString());
     FailureKeepingDevice device(&file);
     QString reason = write(&device);
+    // The last moment a stop can still leave everything as it was.
+    if (quenvale::cancel_requested()) {
+        file.cancelWriting();
+        return quenvale::CANCELLED;
+    }
     // Qt's own text for a failed write can be "Unknown error"; the system's is clearer.
     if (device.failed)
         reason = device.system_error != 0 ? qt_error_string(device.system_error) : device.file_error;

@@ -61,6 +61,8 @@ StegoResult StegoEngine::encode_image(const QString& carrier_path, const QString
         qint64 k = 0;
         qint64 next_report = 0;
         for (qsizetype y = 0; y < pixels.height; ++y) {
+            if (quenvale::cancel_requested())
+                return {false, quenvale::CANCELLED};
             QRgb* pixel = pixels.row(y);
             for (QRgb* const row_end = pixel + pixels.width; k < needed && pixel < row_end; ++pixel) {
                 QRgb value = *pixel;

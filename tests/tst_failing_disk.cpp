@@ -99,6 +99,8 @@ private slots:
     void initTestCase();
     void failures_keep_every_file_data();
     void failures_keep_every_file();
+    void cancelled_job_leaves_nothing_data();
+    void cancelled_job_leaves_nothing();
     void renamed_output_replaces_nothing_data();
     void renamed_output_replaces_nothing();
 };
@@ -160,6 +162,54 @@ void TestFailingDisk::failures_keep_every_file() {
         QCOMPARE(read_file(carrier_path), original);
     if (output != carrier_path && QFileInfo(output).isFile())
         QCOMPARE(read_file(output), QByteArray("earlier output"));
+}
+
+void TestFailingDisk::cancelled_job_leaves_nothing_data() {
+    QTest::addColumn<QString>("carrier");
+    QTest::addColumn<bool>("at_first_progress");
+    for (const char* carrier : {"notes.txt", "data.bin", "photo.png", "song.wav"})
+        for (const bool at_first_progress : {false, true})
+            // Text and end-of-file jobs report progress only once they are done.
+            if (!at_first_progress || QByteArray(carrier).endsWith(".png") || QByteArray(carrier).endsWith(".wav"))
+                QTest::addRow("%s, %s", carrier,
+                              at_first_progress ? "stopped at the first progress report" : "stopped before")
+                    << QString::fromLatin1(carrier) << at_first_progress;
+}
+
+// A stop asked for at any point leaves the folder as it was: no output, no temporary file, and
+// the earlier output untouched.
+void TestFailingDisk::cancelled_job_leaves_nothing() {
+    QFETCH(QString, carrier);
+    QFETCH(bool, at_first_progress);
+    QTemporaryDir dir;
+    const QString carrier_path = dir.filePath(carrier);
+    write_file(carrier_path, carrier_bytes(carrier));
+    const QString output = dir.filePath(QStringLiteral("out_") + carrier);
+    write_file(output, "earlier output");
+    const QStringList before = entries(dir.path());
+
+    quenvale::CancelFlag cancel{!at_first_progress};
+    QList<int> reports;
+    const ProgressCallback stop_at_first = [&](int percent) {
+        reports << percent;
+        cancel = true;
+    };
+    const StegoResult encoded = StegoEngine::encode(carrier_path, MESSAGE, output, stop_at_first, &cancel);
+    QCOMPARE(encoded.ok, false);
+    QCOMPARE(encoded.text, quenvale::CANCELLED);
+    QVERIFY2(!reports.contains(100), qPrintable(QString::number(reports.size())));
+    QCOMPARE(entries(dir.path()), before);
+    QCOMPARE(read_file(output), QByteArray("earlier output"));
+
+    // Extraction stops the same way, from a steg file that holds a message.
+    const StegoResult written = StegoEngine::encode(carrier_path, MESSAGE, output);
+    QVERIFY2(written.ok, qPrintable(written.text));
+    cancel = !at_first_progress;
+    reports.clear();
+    const StegoResult decoded = StegoEngine::decode(written.text, stop_at_first, &cancel);
+    QCOMPARE(decoded.ok, false);
+    QCOMPARE(decoded.text, quenvale::CANCELLED);
+    QVERIFY(!reports.contains(100));
 }
 
 void TestFailingDisk::renamed_output_replaces_nothing_data() {
