@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 // Address-space limits do not work under AddressSanitizer, which reserves terabytes up front.
 #if defined(__SANITIZE_ADDRESS__)
@@ -82,6 +83,8 @@ private slots:
     void initTestCase();
     void clear_result_data();
     void clear_result();
+    void not_a_regular_file_data();
+    void not_a_regular_file();
 };
 
 void TestHostileInput::initTestCase() {
@@ -191,6 +194,45 @@ void TestHostileInput::clear_result() {
     QCOMPARE(companion.ok, ok);
     QVERIFY2(companion.text.contains(expected), qPrintable(companion.text));
     QVERIFY(read_file(file) == contents);
+#endif
+}
+
+void TestHostileInput::not_a_regular_file_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("operation");
+    for (const char* kind : {"pipe", "endless device"})
+        for (const char* name : {"x.png", "x.wav", "x.txt", "x.bin"})
+            for (const char* operation : {"encode", "decode", "capacity"})
+                QTest::addRow("%s named %s, %s", kind, name, operation) << kind << name << operation;
+}
+
+// A pipe would wait forever for a writer and a device never ends: both are refused before
+// anything is read, by name as carrier or steg file, and the capacity is unknown.
+void TestHostileInput::not_a_regular_file() {
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QFETCH(QString, operation);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(name);
+    if (kind == u"pipe")
+        QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
+    const QString output = dir.filePath(QStringLiteral("out_") + name);
+    const QString expected =
+        operation == u"capacity" ? QStringLiteral("Unknown") : QStringLiteral("not a regular file");
+
+    const Outcome engine = run_engine(operation, file, output);
+    QCOMPARE(engine.ok, operation == u"capacity");
+    QVERIFY2(engine.text.contains(expected), qPrintable(engine.text));
+    QVERIFY(!QFileInfo::exists(output));
+
+#ifndef QUENVALE_ASAN
+    const Outcome companion = run_companion(operation, file, output);
+    QCOMPARE(companion.ok, operation == u"capacity");
+    QVERIFY2(companion.text.contains(expected), qPrintable(companion.text));
+    QVERIFY(!QFileInfo::exists(output));
 #endif
 }
 
