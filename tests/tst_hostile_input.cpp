@@ -104,14 +104,23 @@ void TestHostileInput::clear_result_data() {
     for (const char* operation : {"decode", "encode"})
         QTest::addRow("PNG of 100000 × 100000, %s", operation)
             << "huge.png" << huge_png << operation << false << "Image too large: 100,000 × 100,000 pixels";
-    QTest::newRow("PNG of 100000 × 100000, capacity")
-        << "huge.png" << huge_png << "capacity" << true << "~3,750,000,000 bytes (image LSB)";
+    // The estimate trusts a header no more than hiding does.
+    QTest::newRow("PNG of 100000 × 100000, capacity") << "huge.png" << huge_png << "capacity" << true << "Unknown";
     QTest::newRow("BMP declaring 100 million pixels in 57 bytes")
         << "empty_pixels.bmp" << bmp_without_pixels(50'000'000, 2) << "decode" << false
         << "100,000,000 pixel values, more than its 57 bytes can hold";
     QTest::newRow("BMP stored top down, declaring 100 million pixels in 57 bytes")
         << "top_down.bmp" << bmp_without_pixels(50'000'000, quint32(-2)) << "decode" << false
         << "100,000,000 pixel values, more than its 57 bytes can hold";
+    // Few enough pixel values for its size to pass, but Qt's reader makes up black rows for the rest.
+    QByteArray cut_short = bmp_without_pixels(15000, 15000);
+    cut_short += QByteArray(28 * 1024 - cut_short.size(), '\x5A');
+    for (const char* operation : {"decode", "encode"})
+        QTest::addRow("BMP of 15000 × 15000 in 28 KB, %s", operation)
+            << "cut_short.bmp" << cut_short << operation << false
+            << "its pixel data is cut short (28,618 of 675,000,000 bytes present)";
+    QTest::newRow("BMP of 15000 × 15000 in 28 KB, capacity")
+        << "cut_short.bmp" << cut_short << "capacity" << true << "Unknown";
     // The decoder allocates the whole logical screen, however small the frame on it.
     const QByteArray screen_gif = QByteArray("GIF89a") + le16(10240) + le16(2103) +
                                   QByteArray::fromHex("800000ffffff000000") +
