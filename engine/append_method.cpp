@@ -1,5 +1,6 @@
 #include "file_io.h"
 #include "guarded.h"
+#include "message_read_back.h"
 #include "stego_engine.h"
 #include "utf8.h"
 
@@ -29,8 +30,10 @@ StegoResult StegoEngine::encode_binary(const QString& carrier_path, const QStrin
                                .arg(MAX_PAYLOAD)};
         char length[LENGTH_SIZE];
         qToBigEndian(static_cast<quint32>(payload.size()), length);
-        if (Status status =
-                quenvale::write_atomically(output_path, {carrier, MAGIC, QByteArrayView(length, LENGTH_SIZE), payload});
+        const quenvale::ReadBack read_back =
+            quenvale::message_read_back(message, false, [](const QString& path) { return decode_binary(path); });
+        if (Status status = quenvale::write_atomically(
+                output_path, {carrier, MAGIC, QByteArrayView(length, LENGTH_SIZE), payload}, read_back);
             !status.ok())
             return {false, status.error()};
         if (progress_cb)

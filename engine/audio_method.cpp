@@ -1,7 +1,9 @@
 #include "delimiter_scanner.h"
 #include "guarded.h"
 #include "message_frame.h"
+#include "message_read_back.h"
 #include "message_walk.h"
+#include "renamed_output.h"
 #include "stego_engine.h"
 #include "wav_file.h"
 #include "written_output_path.h"
@@ -27,18 +29,24 @@ StegoResult StegoEngine::encode_audio(const QString& carrier_path, const QString
             return {false, QStringLiteral("Message too large for audio (%1 bits needed, %2 available)")
                                .arg(needed)
                                .arg(available)};
+        const QString written = quenvale::written_output_path(carrier_path, output_path);
+        if (const Status refused = quenvale::refuse_renamed_over_existing(output_path, written); !refused.ok())
+            return {false, refused.error()};
 
         // Bit 0 of a 16-bit little-endian sample lives in its first byte.
         char* sample = wav.samples();
         for (qint64 k = 0; k < needed; ++k, sample += width) {
+            if (k % 65536 == 0 && quenvale::cancel_requested())
+                return {false, quenvale::CANCELLED};
             *sample = static_cast<char>((*sample & ~1) | quenvale::frame_bit(frame, k));
             if (progress_cb && k % 5000 == 0)
                 progress_cb(static_cast<int>(90 * k / needed));
         }
 
-        const QString written = quenvale::written_output_path(carrier_path, output_path);
         const QByteArrayView samples(wav.samples(), wav.header.sample_bytes());
-        if (Status status = quenvale::write_wav_file(written, wav.header, samples); !status.ok())
+        const quenvale::ReadBack read_back =
+            quenvale::message_read_back(message, true, [](const QString& path) { return decode_audio(path); });
+        if (Status status = quenvale::write_wav_file(written, wav.header, samples, read_back); !status.ok())
             return {false, status.error()};
         if (progress_cb)
             progress_cb(100);

@@ -4,7 +4,9 @@
 #include "image_output.h"
 #include "load_rgb_image.h"
 #include "message_frame.h"
+#include "message_read_back.h"
 #include "message_walk.h"
+#include "renamed_output.h"
 #include "stego_engine.h"
 #include "written_output_path.h"
 
@@ -42,16 +44,19 @@ StegoResult StegoEngine::encode_image(const QString& carrier_path, const QString
             return {false, QStringLiteral("Message too large for image (%1 bits needed, %2 available)")
                                .arg(needed)
                                .arg(3 * count)};
+        const QString written = quenvale::written_output_path(carrier_path, output_path);
+        if (const Status refused = quenvale::refuse_renamed_over_existing(output_path, written); !refused.ok())
+            return {false, refused.error()};
         quenvale::ImageOutput output;
-        if (Status status =
-                quenvale::resolve_image_output(quenvale::written_output_path(carrier_path, output_path), &output);
-            !status.ok())
+        if (Status status = quenvale::resolve_image_output(written, &output); !status.ok())
             return {false, status.error()};
 
         // Bit k goes to bit 0 of pixel k div 3, channel k mod 3: red, green, blue.
         qint64 k = 0;
         qint64 next_report = 0;
         for (qsizetype y = 0; y < pixels.height; ++y) {
+            if (quenvale::cancel_requested())
+                return {false, quenvale::CANCELLED};
             QRgb* pixel = pixels.row(y);
             for (QRgb* const row_end = pixel + pixels.width; k < needed && pixel < row_end; ++pixel) {
                 QRgb value = *pixel;
@@ -68,7 +73,9 @@ StegoResult StegoEngine::encode_image(const QString& carrier_path, const QString
         // seen as RGB32, an ARGB32 carrier's alpha bytes are ignored by every writer and conversion.
         const QImage steg(pixels.data, int(pixels.width), int(pixels.height), pixels.bytes_per_line,
                           QImage::Format_RGB32);
-        if (Status status = quenvale::save_steg_image(steg, output); !status.ok())
+        const quenvale::ReadBack read_back =
+            quenvale::message_read_back(message, true, [](const QString& path) { return decode_image(path); });
+        if (Status status = quenvale::save_steg_image(steg, output, read_back); !status.ok())
             return {false, status.error()};
         if (progress_cb)
             progress_cb(100);

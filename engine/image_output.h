@@ -1,5 +1,6 @@
 #pragma once
 
+#include "file_io.h"
 #include "status.h"
 
 #include <QByteArray>
@@ -24,6 +25,7 @@ constexpr int PNG_QUALITY = 50;
 Status resolve_image_output(const QString& path, ImageOutput* output);
 
 // Encodes image in the output's format and replaces the file at its path atomically.
-Status save_steg_image(const QImage& image, const ImageOutput& output);
+// read_back checks the finished file before it replaces anything (see write_atomically).
+Status save_steg_image(const QImage& image, const ImageOutput& output, const ReadBack& read_back = {});
 
 } // namespace quenvale

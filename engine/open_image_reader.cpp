@@ -1,16 +1,15 @@
 #include "open_image_reader.h"
 
-#include <QDir>
+#include "file_io.h"
+
 #include <QFile>
 #include <QImageReader>
 
 namespace quenvale {
 
 Status open_image_reader(const QString& path, QFile* file, QImageReader* reader) {
-    file->setFileName(path);
-    if (!file->open(QIODevice::ReadOnly))
-        return QStringLiteral("Cannot read ") + QDir::toNativeSeparators(path) + QStringLiteral(": ") +
-               file->errorString();
+    if (Status status = open_regular_file(path, file); !status.ok())
+        return status;
     reader->setDevice(file);
     reader->setDecideFormatFromContent(true);
     reader->setAutoTransform(false);

@@ -2,6 +2,7 @@
 #include "file_io.h"
 #include "guarded.h"
 #include "message_frame.h"
+#include "message_read_back.h"
 #include "stego_engine.h"
 #include "utf8.h"
 
@@ -100,7 +101,10 @@ StegoResult StegoEngine::_encode_text_with(const QString& carrier_path, const QS
         if (line_separator != "\n")
             text.replace('\n', line_separator);
         const QByteArrayView all(text);
-        if (Status status = quenvale::write_atomically(output_path, {all.first(head), run, all.sliced(head)});
+        const quenvale::ReadBack read_back =
+            quenvale::message_read_back(message, true, [](const QString& path) { return decode_text(path); });
+        if (Status status =
+                quenvale::write_atomically(output_path, {all.first(head), run, all.sliced(head)}, read_back);
             !status.ok())
             return {false, status.error()};
         if (progress_cb)

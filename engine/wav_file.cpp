@@ -3,7 +3,6 @@
 #include "file_io.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QFile>
 #include <QtEndian>
 
@@ -106,10 +105,9 @@ Status read_wav_header(QIODevice* device, WavHeader* header) {
 }
 
 Status read_wav_header(const QString& path, WavHeader* header) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("Cannot read ") + QDir::toNativeSeparators(path) + QStringLiteral(": ") +
-               file.errorString();
+    QFile file;
+    if (Status status = open_regular_file(path, &file); !status.ok())
+        return status;
     return read_wav_header(&file, header);
 }
 
@@ -121,7 +119,7 @@ Status read_wav_file(const QString& path, WavFile* wav) {
     return read_wav_header(&buffer, &wav->header);
 }
 
-Status write_wav_file(const QString& path, const WavHeader& format, QByteArrayView samples) {
+Status write_wav_file(const QString& path, const WavHeader& format, QByteArrayView samples, const ReadBack& read_back) {
     const qint64 data_size = samples.size();
     const qint64 byte_rate = qint64(format.frame_rate) * format.frame_size();
     if (data_size > qint64(0xFFFFFFFF) - (CANONICAL_HEADER_SIZE - 8) || byte_rate > qint64(0xFFFFFFFF) ||
@@ -140,7 +138,7 @@ Status write_wav_file(const QString& path, const WavHeader& format, QByteArrayVi
     qToLittleEndian<quint16>(static_cast<quint16>(8 * format.sample_width), header + 34);
     std::memcpy(header + 36, "data", 4);
     qToLittleEndian<quint32>(static_cast<quint32>(data_size), header + 40);
-    return write_atomically(path, {QByteArrayView(header, CANONICAL_HEADER_SIZE), samples});
+    return write_atomically(path, {QByteArrayView(header, CANONICAL_HEADER_SIZE), samples}, read_back);
 }
 
 } // namespace quenvale

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "file_io.h"
 #include "status.h"
 
 #include <QByteArray>
@@ -43,6 +44,8 @@ struct WavFile {
 Status read_wav_file(const QString& path, WavFile* wav);
 
 // Writes a canonical 44-byte-header PCM file holding samples, through the atomic helper.
-Status write_wav_file(const QString& path, const WavHeader& format, QByteArrayView samples);
+// read_back checks the finished file before it replaces anything (see write_atomically).
+Status write_wav_file(const QString& path, const WavHeader& format, QByteArrayView samples,
+                      const ReadBack& read_back = {});
 
 } // namespace quenvale
