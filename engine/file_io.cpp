@@ -1,10 +1,17 @@
 #include "file_io.h"
 
+#include "cancellation.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#ifdef Q_OS_UNIX
+#include "replacement_file.h"
+#endif
+
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -37,6 +44,11 @@ protected:
     qint64 writeData(const char* data, qint64 size) override {
         if (failed)
             return size;
+        if (quenvale::cancel_requested()) {
+            failed = true;
+            file_error = quenvale::CANCELLED;
+            return size;
+        }
         errno = 0;
         if (_file->write(data, size) != size) {
             failed = true;
@@ -49,6 +61,8 @@ protected:
 private:
     QFileDevice* _file;
 };
+
+constexpr qint64 READ_SLICE = 8 * 1024 * 1024;
 
 } // namespace
 
@@ -64,7 +78,10 @@ QString read_whole_file(const QString& path, QByteArray* contents) {
         contents->resize(size);
         qint64 done = 0;
         while (done < size) {
-            const qint64 got = file.read(contents->data() + done, size - done);
+            if (quenvale::cancel_requested())
+                return quenvale::CANCELLED;
+            // In slices, so that a stop is seen while a large file is read.
+            const qint64 got = file.read(contents->data() + done, std::min(size - done, READ_SLICE));
             if (got < 0)
                 return failure(QStringLiteral("Cannot read"), path, file.errorString());
             if (got == 0)
@@ -80,33 +97,62 @@ QString read_whole_file(const QString& path, QByteArray* contents) {
     return {};
 }
 
-QString write_atomically(const QString& path, std::initializer_list<QByteArrayView> parts) {
-    return write_atomically(path, [parts](QIODevice* device) -> QString {
-        for (const QByteArrayView part : parts) {
-            if (device->write(part.data(), part.size()) != part.size())
-                return device->errorString();
-        }
-        return {};
-    });
+QString write_atomically(const QString& path, std::initializer_list<QByteArrayView> parts, const ReadBack& read_back) {
+    return write_atomically(
+        path,
+        [parts](QIODevice* device) -> QString {
+            for (const QByteArrayView part : parts) {
+                if (device->write(part.data(), part.size()) != part.size())
+                    return device->errorString();
+            }
+            return {};
+        },
+        read_back);
 }
 
-QString write_atomically(const QString& path, const std::function<QString(QIODevice*)>& write) {
+QString write_atomically(const QString& path, const std::function<QString(QIODevice*)>& write,
+                         const ReadBack& read_back) {
     if (QFileInfo(path).isDir())
         return failure(QStringLiteral("Cannot write"), path, QStringLiteral("Is a directory"));
+#ifdef Q_OS_UNIX
+    quenvale::ReplacementFile replacement(path);
+    if (const quenvale::Status opened = replacement.open(); !opened.ok())
+        return failure(QStringLiteral("Cannot write"), path, opened.error());
+    QFile file;
+    if (!file.open(replacement.handle(), QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
+        return failure(QStringLiteral("Cannot write"), path, file.errorString());
+#else
+    // Elsewhere Qt's save file does the replacing; its temporary file cannot be read back.
     QSaveFile file(path);
-    // Unbuffered, so that a failing write reports the system's reason (a full disk, say).
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return failure(QStringLiteral("Cannot write"), path, file.errorString());
+#endif
     FailureKeepingDevice device(&file);
     QString reason = write(&device);
     // Qt's own text for a failed write can be "Unknown error"; the system's is clearer.
     if (device.failed)
         reason = device.system_error != 0 ? qt_error_string(device.system_error) : device.file_error;
-    if (!reason.isEmpty()) {
-        file.cancelWriting();
+    if (quenvale::cancel_requested())
+        return quenvale::CANCELLED;
+    if (!reason.isEmpty())
         return failure(QStringLiteral("Cannot write"), path, reason);
+#ifdef Q_OS_UNIX
+    if (read_back) {
+        if (QString wrong = read_back(replacement.readable_path()); !wrong.isEmpty())
+            return wrong;
+    }
+    // The last moment a stop can still leave everything as it was.
+    if (quenvale::cancel_requested())
+        return quenvale::CANCELLED;
+    if (const quenvale::Status committed = replacement.commit(); !committed.ok())
+        return failure(QStringLiteral("Cannot write"), path, committed.error());
+#else
+    if (quenvale::cancel_requested()) {
+        file.cancelWriting();
+        return quenvale::CANCELLED;
     }
     if (!file.commit())
         return failure(QStringLiteral("Cannot write"), path, file.errorString());
+#endif
     return {};
 }
