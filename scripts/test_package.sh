@@ -28,7 +28,10 @@ grep -v 'running with root privileges is not recommended' <<<"$report" | sed 's/
 
 remove() { "${sudo_if_needed[@]}" apt-get purge -y -qq quenvale >/dev/null; }
 trap remove EXIT
-"${sudo_if_needed[@]}" apt-get install -y -qq "./$deb" >/dev/null
+if ! output=$("${sudo_if_needed[@]}" apt-get install -y -qq "./$deb" 2>&1); then
+    echo "$output" >&2
+    exit 1
+fi
 
 echo "== installed files"
 dpkg -L quenvale | grep -E 'bin/|share/(quenvale|applications|metainfo|icons|man|doc)/.*\.' | sed 's/^/   /'
