@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 
 namespace {
 
@@ -66,12 +67,26 @@ constexpr qint64 READ_SLICE = 8 * 1024 * 1024;
 
 } // namespace
 
-QString read_whole_file(const QString& path, QByteArray* contents) {
-    QFile file(path);
-    if (QFileInfo(path).isDir())
+QString open_regular_file(const QString& path, QFile* file) {
+    // Checked before opening: opening a FIFO waits for a writer, and a device never ends.
+    std::error_code error;
+    const std::filesystem::file_status status =
+        std::filesystem::status(std::filesystem::path(QFile::encodeName(path).toStdString()), error);
+    if (status.type() == std::filesystem::file_type::directory)
         return failure(QStringLiteral("Cannot read"), path, QStringLiteral("Is a directory"));
-    if (!file.open(QIODevice::ReadOnly))
-        return failure(QStringLiteral("Cannot read"), path, file.errorString());
+    if (!error && status.type() != std::filesystem::file_type::regular)
+        return failure(QStringLiteral("Cannot read"), path,
+                       QStringLiteral("not a regular file (a pipe, device or socket cannot be a carrier)"));
+    file->setFileName(path);
+    if (!file->open(QIODevice::ReadOnly))
+        return failure(QStringLiteral("Cannot read"), path, file->errorString());
+    return {};
+}
+
+QString read_whole_file(const QString& path, QByteArray* contents) {
+    QFile file;
+    if (QString error = open_regular_file(path, &file); !error.isEmpty())
+        return error;
     const qint64 size = file.size();
     if (size > 0 && size < (qint64(1) << 40)) {
         // Sized up front so a large carrier is read with one allocation.

@@ -7,7 +7,12 @@
 #include <functional>
 #include <initializer_list>
 
+class QFile;
 class QIODevice;
+
+// Opens path for reading, refusing anything but a regular file (or a link to one) before it is
+// opened. Returns an empty text on success, otherwise the reason.
+QString open_regular_file(const QString& path, QFile* file);
 
 // Reads a whole file. Returns an empty text on success, otherwise the reason.
 QString read_whole_file(const QString& path, QByteArray* contents);

@@ -104,10 +104,9 @@ QString read_wav_header(QIODevice* device, WavHeader* header) {
 }
 
 QString read_wav_header(const QString& path, WavHeader* header) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("Cannot read ") + QDir::toNativeSeparators(path) + QStringLiteral(": ") +
-               file.errorString();
+    QFile file;
+    if (QString error = open_regular_file(path, &file); !error.isEmpty())
+        return error;
     return read_wav_header(&file, header);
 }
 
