@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev qt6-image-formats-plugins qt6-qpa-plugins
     fonts-dejavu-core fonts-symbola xvfb xauth x11-utils dpkg-dev
     clang libclang-rt-14-dev
+    libspng-dev libisal-dev zlib1g-dev
 )
 
 missing=()
