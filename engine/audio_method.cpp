@@ -2,7 +2,9 @@
 #include "file_extension.h"
 #include "guarded.h"
 #include "message_frame.h"
+#include "message_read_back.h"
 #include "message_walk.h"
+#include "renamed_output.h"
 #include "stego_engine.h"
 #include "wav_file.h"
 
@@ -25,20 +27,27 @@ StegoResult StegoEngine::encode_audio(const QString& carrier_path, const QString
             return {false, QStringLiteral("Message too large for audio (%1 bits needed, %2 available)")
                                .arg(needed)
                                .arg(available)};
+        QString written = output_path;
+        if (file_extension(output_path).toLower() != u".wav")
+            written = replace_extension(output_path, QStringLiteral(".wav"));
+        if (const quenvale::Status refused = quenvale::refuse_renamed_over_existing(output_path, written);
+            !refused.ok())
+            return {false, refused.error()};
 
         // Bit 0 of a 16-bit little-endian sample lives in its first byte.
         char* sample = wav.samples();
         for (qint64 k = 0; k < needed; ++k, sample += width) {
+            if (k % 65536 == 0 && quenvale::cancel_requested())
+                return {false, quenvale::CANCELLED};
             *sample = static_cast<char>((*sample & ~1) | frame_bit(frame, k));
             if (progress_cb && k % 5000 == 0)
                 progress_cb(static_cast<int>(90 * k / needed));
         }
 
-        QString written = output_path;
-        if (file_extension(output_path).toLower() != u".wav")
-            written = replace_extension(output_path, QStringLiteral(".wav"));
         const QByteArrayView samples(wav.samples(), wav.header.sample_bytes());
-        if (QString error = write_wav_file(written, wav.header, samples); !error.isEmpty())
+        const ReadBack read_back =
+            quenvale::message_read_back(message, true, [](const QString& path) { return decode_audio(path); });
+        if (QString error = write_wav_file(written, wav.header, samples, read_back); !error.isEmpty())
             return {false, error};
         if (progress_cb)
             progress_cb(100);

@@ -4,7 +4,9 @@
 #include "image_output.h"
 #include "load_rgb_image.h"
 #include "message_frame.h"
+#include "message_read_back.h"
 #include "message_walk.h"
+#include "renamed_output.h"
 #include "stego_engine.h"
 
 namespace {
@@ -52,11 +54,16 @@ StegoResult StegoEngine::encode_image(const QString& carrier_path, const QString
         ImageOutput output;
         if (QString error = resolve_image_output(output_path, &output); !error.isEmpty())
             return {false, error};
+        if (const quenvale::Status refused = quenvale::refuse_renamed_over_existing(output_path, output.path);
+            !refused.ok())
+            return {false, refused.error()};
 
         // Bit k goes to bit 0 of pixel k div 3, channel k mod 3: red, green, blue.
         qint64 k = 0;
         qint64 next_report = 0;
         for (qsizetype y = 0; y < pixels.height; ++y) {
+            if (quenvale::cancel_requested())
+                return {false, quenvale::CANCELLED};
             QRgb* pixel = pixels.row(y);
             for (QRgb* const row_end = pixel + pixels.width; k < needed && pixel < row_end; ++pixel) {
                 QRgb value = *pixel;
@@ -72,7 +79,9 @@ StegoResult StegoEngine::encode_image(const QString& carrier_path, const QString
         // A bare view of the pixels, so no metadata, colour profile or alpha of the carrier is written.
         const QImage steg(pixels.data, int(pixels.width), int(pixels.height), pixels.bytes_per_line,
                           QImage::Format_RGB32);
-        if (QString error = save_steg_image(steg, output); !error.isEmpty())
+        const ReadBack read_back =
+            quenvale::message_read_back(message, true, [](const QString& path) { return decode_image(path); });
+        if (QString error = save_steg_image(steg, output, read_back); !error.isEmpty())
             return {false, error};
         if (progress_cb)
             progress_cb(100);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cancellation.h"
 #include "delimiter_scanner.h"
 #include "stego_engine.h"
 
@@ -16,6 +17,9 @@ template <typename PushUnits>
 bool find_hidden_message(qint64 unit_count, DelimiterScanner& scanner, const ProgressCallback& progress_cb,
                          PushUnits&& push_units, QString* message) {
     for (qint64 first = 0; first < unit_count;) {
+        // A stopped walk finds nothing; the caller reports the stop.
+        if (quenvale::cancel_requested())
+            return false;
         const qint64 last = std::min(unit_count - 1, (first / 100 + 1) * 100);
         push_units(first, last);
         for (qint64 i = (first + 4999) / 5000 * 5000; progress_cb && i <= last; i += 5000)

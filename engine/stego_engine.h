@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cancellation.h"
 #include "rgb_pixels.h"
 
 #include <QByteArray>
@@ -53,9 +54,12 @@ public:
     static QString _bits_to_text(const std::vector<std::uint8_t>& bits);
 
     static QString detect_method(const QString& path);
+    // A job given a cancel flag stops soon after the flag is set: at the next row, buffer or
+    // write. It then returns quenvale::CANCELLED and leaves no output and no temporary file.
     static StegoResult encode(const QString& carrier, const QString& message, const QString& output,
-                              const ProgressCallback& progress_cb = {});
-    static StegoResult decode(const QString& steg_file, const ProgressCallback& progress_cb = {});
+                              const ProgressCallback& progress_cb = {}, const quenvale::CancelFlag* cancel = nullptr);
+    static StegoResult decode(const QString& steg_file, const ProgressCallback& progress_cb = {},
+                              const quenvale::CancelFlag* cancel = nullptr);
     static QString capacity_info(const QString& carrier);
 
     static StegoResult encode_text(const QString& carrier_path, const QString& message, const QString& output_path,

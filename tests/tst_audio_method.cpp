@@ -233,6 +233,8 @@ void TestAudioMethod::output_extension() {
     QFETCH(QString, requested);
     QFETCH(QString, written);
     const QString carrier = write_carrier(QStringLiteral("ext.wav"), make_wav(wav_layout(1, 8, noise(400))));
+    // An earlier row's output under the written name would be refused, not replaced.
+    QFile::remove(_dir.filePath(written));
     const StegoResult result = StegoEngine::encode_audio(carrier, QStringLiteral("x"), _dir.filePath(requested));
     QVERIFY2(result.ok, qPrintable(result.text));
     QCOMPARE(result.text, _dir.filePath(written));

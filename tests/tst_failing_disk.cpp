@@ -1,5 +1,7 @@
+#include "file_io.h"
 #include "has_image_lib.h"
 #include "media_fixtures.h"
+#include "message_read_back.h"
 #include "stego_engine.h"
 #include "test_files.h"
 
@@ -11,6 +13,8 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -99,6 +103,17 @@ private slots:
     void initTestCase();
     void failures_keep_every_file_data();
     void failures_keep_every_file();
+    void cancelled_job_leaves_nothing_data();
+    void cancelled_job_leaves_nothing();
+    void read_back_data();
+    void read_back();
+    void refused_read_back_replaces_nothing();
+    void replaced_file_keeps_owner_and_mode();
+    void planted_link_is_not_followed_data();
+    void planted_link_is_not_followed();
+    void longest_names_are_replaced();
+    void renamed_output_replaces_nothing_data();
+    void renamed_output_replaces_nothing();
 };
 
 void TestFailingDisk::initTestCase() {
@@ -158,6 +173,240 @@ void TestFailingDisk::failures_keep_every_file() {
         QCOMPARE(read_file(carrier_path), original);
     if (output != carrier_path && QFileInfo(output).isFile())
         QCOMPARE(read_file(output), QByteArray("earlier output"));
+}
+
+void TestFailingDisk::cancelled_job_leaves_nothing_data() {
+    QTest::addColumn<QString>("carrier");
+    QTest::addColumn<bool>("at_first_progress");
+    for (const char* carrier : {"notes.txt", "data.bin", "photo.png", "song.wav"})
+        for (const bool at_first_progress : {false, true})
+            // Text and end-of-file jobs report progress only once they are done.
+            if (!at_first_progress || QByteArray(carrier).endsWith(".png") || QByteArray(carrier).endsWith(".wav"))
+                QTest::addRow("%s, %s", carrier,
+                              at_first_progress ? "stopped at the first progress report" : "stopped before")
+                    << QString::fromLatin1(carrier) << at_first_progress;
+}
+
+// A stop asked for at any point leaves the folder as it was: no output, no temporary file, and
+// the earlier output untouched.
+void TestFailingDisk::cancelled_job_leaves_nothing() {
+    QFETCH(QString, carrier);
+    QFETCH(bool, at_first_progress);
+    QTemporaryDir dir;
+    const QString carrier_path = dir.filePath(carrier);
+    write_file(carrier_path, carrier_bytes(carrier));
+    const QString output = dir.filePath(QStringLiteral("out_") + carrier);
+    write_file(output, "earlier output");
+    const QStringList before = entries(dir.path());
+
+    quenvale::CancelFlag cancel{!at_first_progress};
+    QList<int> reports;
+    const ProgressCallback stop_at_first = [&](int percent) {
+        reports << percent;
+        cancel = true;
+    };
+    const StegoResult encoded = StegoEngine::encode(carrier_path, MESSAGE, output, stop_at_first, &cancel);
+    QCOMPARE(encoded.ok, false);
+    QCOMPARE(encoded.text, quenvale::CANCELLED);
+    QVERIFY2(!reports.contains(100), qPrintable(QString::number(reports.size())));
+    QCOMPARE(entries(dir.path()), before);
+    QCOMPARE(read_file(output), QByteArray("earlier output"));
+
+    // Extraction stops the same way, from a steg file that holds a message.
+    const StegoResult written = StegoEngine::encode(carrier_path, MESSAGE, output);
+    QVERIFY2(written.ok, qPrintable(written.text));
+    cancel = !at_first_progress;
+    reports.clear();
+    const StegoResult decoded = StegoEngine::decode(written.text, stop_at_first, &cancel);
+    QCOMPARE(decoded.ok, false);
+    QCOMPARE(decoded.text, quenvale::CANCELLED);
+    QVERIFY(!reports.contains(100));
+}
+
+void TestFailingDisk::read_back_data() {
+    QTest::addColumn<bool>("found_ok");
+    QTest::addColumn<QString>("found");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("ends_at_marker");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("same message") << true << "héllo"
+                                  << "héllo" << true << true;
+    QTest::newRow("empty message") << true << ""
+                                   << "" << true << true;
+    QTest::newRow("cut at its own marker") << true << "a"
+                                           << "a<<STEG_END>>b" << true << true;
+    QTest::newRow("a trailer keeps the marker") << true << "a<<STEG_END>>b"
+                                                << "a<<STEG_END>>b" << false << true;
+    QTest::newRow("another message") << true << "hallo"
+                                     << "hello" << true << false;
+    QTest::newRow("one bit lost") << true << "hello"
+                                  << "hello!" << false << false;
+    QTest::newRow("nothing found") << false << "No hidden message found in image."
+                                   << "hello" << true << false;
+}
+
+void TestFailingDisk::read_back() {
+    QFETCH(bool, found_ok);
+    QFETCH(QString, found);
+    QFETCH(QString, message);
+    QFETCH(bool, ends_at_marker);
+    QFETCH(bool, accepted);
+    const QString verdict = quenvale::compare_read_back({found_ok, found}, message, ends_at_marker);
+    QCOMPARE(verdict.isEmpty(), accepted);
+    if (!found_ok)
+        QVERIFY2(verdict.contains(found) && verdict.contains(u"nothing was replaced"), qPrintable(verdict));
+}
+
+// A file that fails its read-back never takes the target's place, and leaves nothing beside it.
+void TestFailingDisk::refused_read_back_replaces_nothing() {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("out.bin"));
+    write_file(target, "earlier output");
+    QByteArray seen;
+    const QString error = write_atomically(target, {QByteArrayView("new bytes")}, [&](const QString& path) {
+        seen = read_file(path);
+        return QStringLiteral("refused");
+    });
+    QCOMPARE(error, QStringLiteral("refused"));
+    QCOMPARE(seen, QByteArray("new bytes"));
+    QCOMPARE(read_file(target), QByteArray("earlier output"));
+    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("out.bin")});
+}
+
+// Root replacing somebody's file leaves it theirs, and a read-only file stays read-only.
+void TestFailingDisk::replaced_file_keeps_owner_and_mode() {
+    QTemporaryDir dir;
+    const QString carrier = dir.filePath(QStringLiteral("notes.txt"));
+    write_file(carrier, "some notes");
+    const QString output = dir.filePath(QStringLiteral("out.txt"));
+    write_file(output, "earlier output");
+    const QByteArray native = QFile::encodeName(output);
+    QCOMPARE(chmod(native.constData(), 0444), 0);
+    const bool root = geteuid() == 0;
+    if (root)
+        QCOMPARE(chown(native.constData(), 4321, 4322), 0);
+
+    const StegoResult result = StegoEngine::encode(carrier, MESSAGE, output);
+    QVERIFY2(result.ok, qPrintable(result.text));
+    struct stat after {};
+    QCOMPARE(stat(native.constData(), &after), 0);
+    QCOMPARE(after.st_mode & 07777, mode_t(0444));
+    if (root) {
+        QCOMPARE(after.st_uid, uid_t(4321));
+        QCOMPARE(after.st_gid, gid_t(4322));
+    }
+    QCOMPARE(StegoEngine::decode(output).text, MESSAGE);
+}
+
+void TestFailingDisk::planted_link_is_not_followed_data() {
+    QTest::addColumn<uint>("link_owner"); // 0: the user running the test
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("own link") << 0u << true;
+    QTest::newRow("another user's link") << 4321u << false;
+}
+
+// In a sticky world-writable folder such as /tmp, a link another user placed there is not
+// followed: whoever runs the program would replace a file the link's owner cannot reach.
+void TestFailingDisk::planted_link_is_not_followed() {
+    QFETCH(uint, link_owner);
+    QFETCH(bool, followed);
+    if (link_owner != 0 && geteuid() != 0)
+        QSKIP("giving a link to another user needs root");
+    QTemporaryDir dir;
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("shared")));
+    QCOMPARE(chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString precious = dir.filePath(QStringLiteral("precious.txt"));
+    write_file(precious, "precious");
+    const QString link = shared + QStringLiteral("/out.txt");
+    QVERIFY(QFile::link(precious, link));
+    if (link_owner != 0)
+        QCOMPARE(lchown(QFile::encodeName(link).constData(), link_owner, link_owner), 0);
+    const QString carrier = dir.filePath(QStringLiteral("notes.txt"));
+    write_file(carrier, "some notes");
+
+    const StegoResult result = StegoEngine::encode(carrier, MESSAGE, link);
+    QCOMPARE(result.ok, followed);
+    QVERIFY(QFileInfo(link).isSymLink());
+    if (followed) {
+        QCOMPARE(StegoEngine::decode(precious).text, MESSAGE);
+    } else {
+        QVERIFY2(result.text.contains(u"another user"), qPrintable(result.text));
+        QCOMPARE(read_file(precious), QByteArray("precious"));
+    }
+}
+
+// A name of up to the file system's 255 bytes can be written and then replaced.
+void TestFailingDisk::longest_names_are_replaced() {
+    QTemporaryDir dir;
+    const QString carrier = dir.filePath(QStringLiteral("notes.txt"));
+    write_file(carrier, "some notes");
+    for (const int length : {249, 255}) {
+        const QString output = dir.filePath(QString(length - 4, u'n') + QStringLiteral(".txt"));
+        for (const QString& message : {QStringLiteral("first"), QStringLiteral("second")}) {
+            const StegoResult result = StegoEngine::encode(carrier, message, output);
+            QVERIFY2(result.ok, qPrintable(result.text));
+            QCOMPARE(StegoEngine::decode(output).text, message);
+        }
+    }
+}
+
+void TestFailingDisk::renamed_output_replaces_nothing_data() {
+    QTest::addColumn<QString>("carrier");
+    QTest::addColumn<QString>("requested");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<bool>("companion");
+    // The written name stands beside the carrier; when it is the carrier's own name, the
+    // carrier itself would be replaced.
+    const struct {
+        const char* carrier;
+        const char* requested;
+        const char* written;
+    } rows[] = {
+        {"photo.png", "photo.gif", "photo.png"},    {"photo.png", "photo.jpg", "photo.png"},
+        {"photo.png", "family.JPEG", "family.png"}, {"song.wav", "song.mp3", "song.wav"},
+        {"song.wav", "take", "take.wav"},
+    };
+    for (const bool companion : {true, false})
+        for (const auto& row : rows)
+            QTest::addRow("%s, %s over %s from %s", companion ? "companion" : "engine", row.requested, row.written,
+                          row.carrier)
+                << QString::fromLatin1(row.carrier) << QString::fromLatin1(row.requested)
+                << QString::fromLatin1(row.written) << companion;
+}
+
+void TestFailingDisk::renamed_output_replaces_nothing() {
+    QFETCH(QString, carrier);
+    QFETCH(QString, requested);
+    QFETCH(QString, written);
+    QFETCH(bool, companion);
+    QTemporaryDir dir;
+    const QString carrier_path = dir.filePath(carrier);
+    const QByteArray original = carrier_bytes(carrier);
+    write_file(carrier_path, original);
+    const QString written_path = dir.filePath(written);
+    if (written_path != carrier_path)
+        write_file(written_path, "somebody's file");
+    const QByteArray before = read_file(written_path);
+    const QStringList names = entries(dir.path());
+
+    const QString requested_path = dir.filePath(requested);
+    const Outcome outcome = companion ? run_companion(carrier_path, requested_path, false)
+                                      : run_engine(carrier_path, requested_path, false);
+    QVERIFY2(!outcome.ok, qPrintable(outcome.text));
+    QVERIFY2(outcome.text.contains(requested_path) && outcome.text.contains(written_path), qPrintable(outcome.text));
+    QCOMPARE(entries(dir.path()), names);
+    QCOMPARE(read_file(written_path), before);
+    QCOMPARE(read_file(carrier_path), original);
+
+    // Once nothing stands under the written name, the same request writes it.
+    QFile::remove(written_path);
+    if (written_path == carrier_path)
+        return;
+    const Outcome free = companion ? run_companion(carrier_path, requested_path, false)
+                                   : run_engine(carrier_path, requested_path, false);
+    QVERIFY2(free.ok, qPrintable(free.text));
+    QVERIFY(QFileInfo(written_path).isFile());
 }
 
 QTEST_GUILESS_MAIN(TestFailingDisk)

@@ -203,6 +203,7 @@ void TestImageMethod::gif_keeps_first_frame() {
         if (frames == 2)
             frame_list << second;
         const QString carrier = path(QStringLiteral("anim%1.gif").arg(frames));
+        QFile::remove(path(QStringLiteral("anim_steg.png")));
         QVERIFY(fixtures::write_file(carrier, fixtures::make_gif(16, 16, palette, frame_list)));
         const StegoResult encoded = StegoEngine::encode(carrier, MESSAGE, path(QStringLiteral("anim_steg.GIF")));
         QVERIFY2(encoded.ok, qPrintable(encoded.text));
