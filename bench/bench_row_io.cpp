@@ -208,23 +208,23 @@ int run_row_io_bench(const QString& program, bool quick) {
     }
 
     const int runs = quick ? 1 : 3;
-    const auto measure = [&](const QStringList& args) {
+    const auto measure = [&](const QStringList& args, int times) {
         std::fprintf(stderr, "  %s\n", qPrintable(args.join(u' ')));
         std::vector<ChildRun> all;
-        for (int i = 0; i < runs; ++i)
+        for (int i = 0; i < times; ++i)
             all.push_back(run_child(program, args));
         return median_of(all);
     };
     const auto size_of = [](const QString& path) { return QFileInfo(path).size(); };
     const auto copy = [&](const QString& in, const char* out) {
-        return measure({QStringLiteral("row-copy"), in, o(out)});
+        return measure({QStringLiteral("row-copy"), in, o(out)}, runs);
     };
     const auto qt_load_save = [&](const QString& in, const char* out) {
-        return measure({QStringLiteral("qt-load-save"), in, o(out), QStringLiteral("-1")});
+        return measure({QStringLiteral("qt-load-save"), in, o(out), QStringLiteral("-1")}, runs);
     };
-    const auto qt_load = [&](const QString& in) { return measure({QStringLiteral("qt-load"), in}); };
+    const auto qt_load = [&](const QString& in) { return measure({QStringLiteral("qt-load"), in}, runs); };
     const auto read = [&](const QString& in, int rows) {
-        return measure({QStringLiteral("row-read"), in, QString::number(rows)});
+        return measure({QStringLiteral("row-read"), in, QString::number(rows)}, runs);
     };
 
     std::vector<Figure> figures;
@@ -243,15 +243,17 @@ int run_row_io_bench(const QString& program, bool quick) {
     figures.push_back({"rows read BMP photo, all", read(c.photo_bmp, 0), -1, "Qt load BMP", bmp_load, -1});
     Figure large;
     large.operation = "rows PNG -> PNG, large photo";
-    large.run = copy(big, "big_rows.png");
+    // Run once: it is here for its memory, which does not vary, and takes minutes.
+    large.run = measure({QStringLiteral("row-copy"), big, o("big_rows.png")}, 1);
     large.bytes = size_of(o("big_rows.png"));
     figures.push_back(large);
 
-    const ChildRun resting = measure({QStringLiteral("rest")});
-    std::printf("Photo %d x %d, screenshot %d x %d, large photo %d x %d. Median of %d run(s); a child process "
-                "at rest holds %.1f MB.\n\n",
-                sizes.photo_width, sizes.photo_height, quick ? 960 : 3840, quick ? 540 : 2160, big_width, big_height,
-                runs, double(resting.peak_bytes) / 1e6);
+    const ChildRun resting = measure({QStringLiteral("rest")}, 1);
+    std::printf(
+        "Photo %d x %d, screenshot %d x %d, large photo %d x %d. Median of %d run(s), the large photo once; a child "
+        "process at rest holds %.1f MB.\n\n",
+        sizes.photo_width, sizes.photo_height, quick ? 960 : 3840, quick ? 540 : 2160, big_width, big_height, runs,
+        double(resting.peak_bytes) / 1e6);
     std::printf("| %-40s | %10s | %10s | %11s | %-28s | %10s | %10s | %11s | %10s | %10s |\n", "operation", "time",
                 "peak", "bytes", "floor", "time", "peak", "bytes", "time ratio", "size ratio");
     for (const Figure& f : figures)

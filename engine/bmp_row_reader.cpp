@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -80,11 +81,15 @@ Status BmpRowReader::_start(bool* streamable) {
     _pixels_offset = u32_at(head, 10);
     if (_pixels_offset < FILE_HEADER_SIZE + qint64(info_size))
         return _failure(QStringLiteral("its pixel data starts inside its header"));
-    // The last row stored may lack its padding; every byte of every pixel must be there.
-    const qint64 available = _file.size() - _pixels_offset;
-    const qint64 last_row = _width * _bytes_per_pixel;
-    if (available < last_row || (_height - 1) > (available - last_row) / _stride)
-        return _failure(QStringLiteral("the file ends before its pixel data does"));
+    // Every row with its padding, as the whole-picture loader demands.
+    const qint64 present = std::max<qint64>(0, _file.size() - _pixels_offset);
+    if (_height > present / _stride) {
+        qint64 declared = 0;
+        if (__builtin_mul_overflow(_stride, _height, &declared))
+            declared = std::numeric_limits<qint64>::max();
+        return _failure(QStringLiteral("its pixel data is cut short (%1 of %2 bytes present)")
+                            .arg(group_thousands(present), group_thousands(declared)));
+    }
     _stored.resize(size_t(_width) * _bytes_per_pixel);
     *streamable = true;
     return {};

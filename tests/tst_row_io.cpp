@@ -307,10 +307,10 @@ private slots:
         QTest::newRow("BMP of the lowest height") << lowest_height << QStringLiteral("× 2,147,483,648 pixels");
         QByteArray wide = bmp_file(4, 4, {});
         wide.replace(18, 4, le32(0x7fffffff));
-        QTest::newRow("BMP wider than its file") << wide << QStringLiteral("ends before its pixel data");
+        QTest::newRow("BMP wider than its file") << wide << QStringLiteral("cut short (48 of 25,769,803,776 bytes");
         QByteArray tall = bmp_file(4, 4, {});
         tall.replace(22, 4, le32(0x7fffffff));
-        QTest::newRow("BMP taller than its file") << tall << QStringLiteral("ends before its pixel data");
+        QTest::newRow("BMP taller than its file") << tall << QStringLiteral("cut short (48 of 25,769,803,764 bytes");
         QByteArray early = bmp_file(4, 4, {});
         early.replace(10, 4, le32(20));
         QTest::newRow("BMP pixels inside the header") << early << QStringLiteral("starts inside its header");
@@ -332,7 +332,7 @@ private slots:
         const QByteArray png = png_file(9, 5, {2, 8});
         QTest::newRow("PNG") << png << png.size() - 4; // libspng leaves the CRC of IEND, which holds nothing, unread
         const QByteArray bmp = bmp_file(9, 5, {24, false});
-        QTest::newRow("BMP bottom up") << bmp << bmp.size() - 1; // the padding of its top row may go
+        QTest::newRow("BMP bottom up") << bmp << bmp.size();
         const QByteArray top_down = bmp_file(9, 5, {32, true});
         QTest::newRow("BMP top down") << top_down << top_down.size();
     }
