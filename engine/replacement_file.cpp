@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace quenvale {
@@ -90,10 +91,9 @@ Status ReplacementFile::open() {
     struct stat replaced {};
     if (stat(_target.constData(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
         // Only root may give a file away; others keep what they may, and the mode is always theirs to set.
-        if (geteuid() == 0)
-            (void)fchown(_fd, replaced.st_uid, replaced.st_gid);
-        else
-            (void)fchown(_fd, static_cast<uid_t>(-1), replaced.st_gid);
+        // Best effort: a (void) cast does not quiet glibc's warn_unused_result in a fortified build.
+        const uid_t owner = geteuid() == 0 ? replaced.st_uid : static_cast<uid_t>(-1);
+        std::ignore = fchown(_fd, owner, replaced.st_gid);
         (void)fchmod(_fd, replaced.st_mode & 07777);
     }
     return {};
