@@ -84,9 +84,8 @@ Status BmpRowReader::_start(bool* streamable) {
     // Every row with its padding, as the whole-picture loader demands.
     const qint64 present = std::max<qint64>(0, _file.size() - _pixels_offset);
     if (_height > present / _stride) {
-        qint64 declared = 0;
-        if (__builtin_mul_overflow(_stride, _height, &declared))
-            declared = std::numeric_limits<qint64>::max();
+        constexpr qint64 MOST = std::numeric_limits<qint64>::max();
+        const qint64 declared = _height > MOST / _stride ? MOST : _stride * _height;
         return _failure(QStringLiteral("its pixel data is cut short (%1 of %2 bytes present)")
                             .arg(group_thousands(present), group_thousands(declared)));
     }
