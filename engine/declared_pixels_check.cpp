@@ -10,7 +10,9 @@
 #include <QImageReader>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 namespace quenvale {
 
@@ -48,7 +50,11 @@ BmpData bmp_pixel_data(QFile& file) {
     if (width <= 0 || bits <= 0 || bits > 64)
         return {};
     const qint64 stride = (width * bits + 31) / 32 * 4;
-    return {stride * height, std::max<qint64>(0, file.size() - offset)};
+    const qint64 present = std::max<qint64>(0, file.size() - offset);
+    // Compared by division first: a hostile width and height can overflow the product.
+    if (height > std::numeric_limits<qint64>::max() / stride)
+        return {std::numeric_limits<qint64>::max(), present};
+    return {stride * height, present};
 }
 
 } // namespace
