@@ -2,6 +2,7 @@
 
 #include "app_info.h"
 #include "decode_tab.h"
+#include "dialogs.h"
 #include "encode_tab.h"
 #include "has_image_lib.h"
 #include "info_tab.h"
@@ -27,6 +28,9 @@ const QString GEOMETRY_KEY = QStringLiteral("geometry");
 // What the user has to install when image support is missing.
 const QString IMAGE_LIB_NAME = QStringLiteral("Qt image plugins");
 
+// How long a stopped job may take to end before the window closes without it.
+constexpr std::chrono::milliseconds STOP_GRACE{1000};
+
 constexpr int DEFAULT_WIDTH = 800;
 constexpr int DEFAULT_HEIGHT = 640;
 
@@ -40,6 +44,9 @@ int floor_half(int value) {
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), settings(ORG_NAME, APP_NAME) {
     _build_ui();
     _restore_geometry();
+    _give_up_timer.setSingleShot(true);
+    _give_up_timer.setInterval(STOP_GRACE);
+    connect(&_give_up_timer, &QTimer::timeout, this, &MainWindow::_give_up_on_jobs);
 }
 
 void MainWindow::_build_ui() {
@@ -70,6 +77,8 @@ void MainWindow::_build_ui() {
 
     connect(encode_tab, &EncodeTab::status_msg, this, &MainWindow::_show_status);
     connect(decode_tab, &DecodeTab::status_msg, this, &MainWindow::_show_status);
+    connect(encode_tab, &EncodeTab::job_ended, this, &MainWindow::_on_job_ended);
+    connect(decode_tab, &DecodeTab::job_ended, this, &MainWindow::_on_job_ended);
 }
 
 QWidget* MainWindow::_build_header() {
@@ -131,9 +140,58 @@ void MainWindow::_show_status(const QString& text, int timeout) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (_jobs_running()) {
+        event->ignore();
+        _ask_about_jobs();
+        return;
+    }
+    // A result still on its way raises no box once the window has gone.
+    _set_quiet(true);
     settings.setValue(GEOMETRY_KEY, saveGeometry());
-    // A running job finishes its output before the program ends, so no file is left half-written.
-    encode_tab->wait_for_job();
-    decode_tab->wait_for_job();
     QMainWindow::closeEvent(event);
+}
+
+bool MainWindow::_jobs_running() const {
+    return encode_tab->job_running() || decode_tab->job_running();
+}
+
+// Waiting here would freeze the window for the rest of the job, so the user decides, and the
+// window closes itself once the jobs have ended.
+void MainWindow::_ask_about_jobs() {
+    const int answer = quenvale::dialogs().choose(
+        this, tr("Job Running"),
+        tr("A job is still running. Finish it before closing, or stop it (nothing is written)?"),
+        {tr("Finish"), tr("Stop")});
+    _closing = answer >= 0;
+    _set_quiet(_closing);
+    if (answer < 0) {
+        _give_up_timer.stop();
+        return;
+    }
+    if (answer == 1) {
+        encode_tab->stop_job();
+        decode_tab->stop_job();
+        _give_up_timer.start();
+    }
+    // The jobs may have ended while the question was open; close() does nothing inside closeEvent.
+    if (!_jobs_running())
+        QTimer::singleShot(0, this, &MainWindow::close);
+}
+
+void MainWindow::_set_quiet(bool quiet) {
+    encode_tab->set_quiet(quiet);
+    decode_tab->set_quiet(quiet);
+}
+
+void MainWindow::_on_job_ended() {
+    if (_closing && !_jobs_running())
+        close();
+}
+
+// A job that does not answer the stop (a read that blocks) must not keep the program open: it
+// is let go, deletes itself when it ends, and no longer reaches the screens.
+void MainWindow::_give_up_on_jobs() {
+    encode_tab->release_job();
+    decode_tab->release_job();
+    close();
 }

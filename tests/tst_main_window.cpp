@@ -2,19 +2,23 @@
 #include "decode_tab.h"
 #include "encode_tab.h"
 #include "file_picker_row.h"
+#include "fixtures.h"
 #include "has_image_lib.h"
 #include "info_tab.h"
 #include "main_window.h"
 #include "recording_dialogs.h"
 #include "resource_path.h"
 #include "stego_engine.h"
+#include "worker.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QSemaphore>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -23,7 +27,9 @@
 #include <QTest>
 #include <QTextEdit>
 
+#include <atomic>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -32,6 +38,30 @@ QPoint first_run_position() {
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     return {static_cast<int>(std::floor((available.width() - 800) / 2.0)),
             static_cast<int>(std::floor((available.height() - 640) / 2.0))};
+}
+
+// Noise keeps the image method busy for a while: hiding a message in it is still running when
+// the window closes.
+QString write_noise_picture(const QString& path, int width, int height) {
+    QImage noise(width, height, QImage::Format_RGB888);
+    for (int y = 0; y < noise.height(); ++y)
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(noise.scanLine(y)), noise.bytesPerLine() / 4);
+    return noise.save(path) ? path : QString();
+}
+
+// Fills the Encode tab and starts hiding message in carrier.
+void start_encode(MainWindow& window, const QString& carrier, const QString& output, const QString& message) {
+    window.encode_tab->carrier_picker->set_path(carrier);
+    window.encode_tab->output_picker->set_path(output);
+    window.encode_tab->msg_edit->setPlainText(message);
+    QTest::mouseClick(window.encode_tab->encode_btn, Qt::LeftButton);
+}
+
+QStringList kinds_of(const QList<RecordingDialogs::Call>& calls) {
+    QStringList kinds;
+    for (const RecordingDialogs::Call& call : calls)
+        kinds << call.kind;
+    return kinds;
 }
 
 } // namespace
@@ -54,7 +84,9 @@ private slots:
     void image_warning();
     void status_texts_expire();
     void screens_report_to_status_bar();
-    void closing_waits_for_running_job();
+    void closing_during_job_data();
+    void closing_during_job();
+    void job_that_ignores_stop_is_left_behind();
 
 private:
     QTemporaryDir settings_dir;
@@ -228,30 +260,104 @@ void TestMainWindow::screens_report_to_status_bar() {
     QCOMPARE(window.status->currentMessage(), QStringLiteral("from decode"));
 }
 
-// A job still running when the window closes finishes its output before close returns.
-void TestMainWindow::closing_waits_for_running_job() {
+void TestMainWindow::closing_during_job_data() {
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("finish") << 0 << true << true;
+    QTest::newRow("stop") << 1 << true << false;
+    QTest::newRow("cancel") << -1 << false << true;
+}
+
+// Closing during a job asks, without waiting for the job; the window then closes itself once the
+// job has ended, and the result raises no box after it has gone.
+void TestMainWindow::closing_during_job() {
+    QFETCH(int, choice);
+    QFETCH(bool, closes);
+    QFETCH(bool, written);
+
     quenvale::HAS_IMAGE_LIB = quenvale::probe_image_lib();
     QTemporaryDir dir;
-    // Noise keeps the PNG writer busy long enough for the close to come first.
-    QImage noise(3000, 2000, QImage::Format_RGB888);
-    for (int y = 0; y < noise.height(); ++y)
-        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(noise.scanLine(y)), noise.bytesPerLine() / 4);
-    const QString carrier = dir.filePath(QStringLiteral("noise.bmp"));
-    QVERIFY(noise.save(carrier));
+    const QString carrier = write_noise_picture(dir.filePath(QStringLiteral("noise.bmp")), 2000, 1500);
+    QVERIFY(!carrier.isEmpty());
     const QString output = dir.filePath(QStringLiteral("noise_steg.png"));
 
     RecordingDialogs dialogs;
+    dialogs.choice = choice;
     MainWindow window;
     window.show();
-    window.encode_tab->carrier_picker->set_path(carrier);
-    window.encode_tab->output_picker->set_path(output);
-    window.encode_tab->msg_edit->setPlainText(QStringLiteral("finished before exit"));
-    QTest::mouseClick(window.encode_tab->encode_btn, Qt::LeftButton);
-    QVERIFY(!window.encode_tab->encode_btn->isEnabled());
-    QVERIFY(!QFile::exists(output));
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    start_encode(window, carrier, output, QStringLiteral("finished before exit"));
+    const QPointer<Worker> job = window.encode_tab->_worker;
+    QVERIFY(job);
+
+    QVERIFY(!window.close());
+    QVERIFY2(window.encode_tab->job_running(), "the job ended before the question: the close waited for it");
+    QVERIFY(window.isVisible());
+    QCOMPARE(kinds_of(dialogs.calls), QStringList{QStringLiteral("choose")});
+    QCOMPARE(dialogs.calls.at(0).title, QStringLiteral("Job Running"));
+    QCOMPARE(dialogs.calls.at(0).text,
+             QStringLiteral("A job is still running. Finish it before closing, or stop it (nothing is written)?"));
+    QCOMPARE(dialogs.calls.at(0).filter, QStringLiteral("Finish|Stop"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(job.isNull(), 60000);
+    QTRY_COMPARE(window.isVisible(), !closes);
+    QCOMPARE(QFile::exists(output), written);
+    if (written)
+        QCOMPARE(StegoEngine::decode(output).text, QStringLiteral("finished before exit"));
+    else
+        QCOMPARE(fixtures::entries(dir.path()), QStringList{QStringLiteral("noise.bmp")});
+    QTest::qWait(50);
+    if (closes) {
+        QCOMPARE(kinds_of(dialogs.calls), QStringList{QStringLiteral("choose")});
+        return;
+    }
+    // Kept open: the result is shown as usual, and a close without a job asks nothing.
+    QCOMPARE(kinds_of(dialogs.calls), (QStringList{QStringLiteral("choose"), QStringLiteral("information")}));
     QVERIFY(window.close());
-    QVERIFY(QFile::exists(output));
-    QCOMPARE(StegoEngine::decode(output).text, QStringLiteral("finished before exit"));
+}
+
+// A job that does not answer the stop, held here in a progress report the way a blocked read
+// would hold it, no longer keeps the window, or the program, waiting.
+void TestMainWindow::job_that_ignores_stop_is_left_behind() {
+    quenvale::HAS_IMAGE_LIB = quenvale::probe_image_lib();
+    QTemporaryDir dir;
+    const QString carrier = write_noise_picture(dir.filePath(QStringLiteral("noise.bmp")), 1500, 1000);
+    QVERIFY(!carrier.isEmpty());
+    const QString output = dir.filePath(QStringLiteral("noise_steg.png"));
+
+    RecordingDialogs dialogs;
+    dialogs.choice = 1;
+    auto window = std::make_unique<MainWindow>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    start_encode(*window, carrier, output, QStringLiteral("never written"));
+    const QPointer<Worker> job = window->encode_tab->_worker;
+    QVERIFY(job);
+    QSemaphore held;
+    QSemaphore hold;
+    std::atomic<bool> once{false};
+    // Bounded, so that a close that waits for the job fails the test instead of hanging it.
+    connect(
+        job.data(), &Worker::progress, job.data(),
+        [&](int) {
+            if (!once.exchange(true)) {
+                held.release();
+                hold.tryAcquire(1, 20000);
+            }
+        },
+        Qt::DirectConnection);
+    QVERIFY(held.tryAcquire(1, 30000));
+
+    QVERIFY(!window->close());
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 10000);
+    window.reset();
+    QVERIFY2(job && job->isRunning(), "closing waited for the job");
+
+    hold.release();
+    QTRY_VERIFY_WITH_TIMEOUT(job.isNull(), 30000);
+    QVERIFY(!QFile::exists(output));
+    QCOMPARE(kinds_of(dialogs.calls), QStringList{QStringLiteral("choose")});
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -19,6 +19,22 @@ void DecodeTab::wait_for_job() {
     _jobs.wait();
 }
 
+bool DecodeTab::job_running() const {
+    return _jobs.running();
+}
+
+void DecodeTab::stop_job() {
+    _jobs.stop();
+}
+
+void DecodeTab::release_job() {
+    _jobs.release();
+}
+
+void DecodeTab::set_quiet(bool quiet) {
+    _quiet = quiet;
+}
+
 void DecodeTab::_build_ui() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextEdit>
@@ -54,18 +55,26 @@ void DecodeTab::_run_decode() {
         return;
     }
 
+    _refocus = decode_btn->hasFocus();
     decode_btn->setEnabled(false);
     result_edit->clear();
     copy_btn->setEnabled(false);
     progress->setValue(0);
     progress->show();
 
-    _jobs.start(Worker::decode_job(steg, this), progress, this, &DecodeTab::_decode_done);
+    Worker* job = Worker::decode_job(steg, this);
+    _worker = job;
+    connect(job, &QThread::finished, this, &DecodeTab::job_ended);
+    _jobs.start(job, progress, this, &DecodeTab::_decode_done);
 }
 
 void DecodeTab::_decode_done(bool ok, const QString& text) {
     progress->hide();
     decode_btn->setEnabled(true);
+    // Disabling the button sent the focus on to the next widget; a keyboard user goes on to
+    // read the message, or to correct the path that failed.
+    if (_refocus)
+        (ok ? static_cast<QWidget*>(result_edit) : steg_picker->path_edit)->setFocus();
     if (ok) {
         result_edit->setPlainText(text);
         copy_btn->setEnabled(true);
@@ -75,7 +84,8 @@ void DecodeTab::_decode_done(bool ok, const QString& text) {
     } else {
         result_edit->clear();
         emit status_msg(QStringLiteral("✖  ") + text, 6000);
-        quenvale::dialogs().warning(this, QStringLiteral("Decode Failed"), text);
+        if (!_quiet)
+            quenvale::dialogs().warning(this, QStringLiteral("Decode Failed"), text);
     }
 }
 

@@ -19,6 +19,22 @@ void EncodeTab::wait_for_job() {
     _jobs.wait();
 }
 
+bool EncodeTab::job_running() const {
+    return _jobs.running();
+}
+
+void EncodeTab::stop_job() {
+    _jobs.stop();
+}
+
+void EncodeTab::release_job() {
+    _jobs.release();
+}
+
+void EncodeTab::set_quiet(bool quiet) {
+    _quiet = quiet;
+}
+
 void EncodeTab::_build_ui() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);

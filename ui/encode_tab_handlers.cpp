@@ -71,22 +71,32 @@ void EncodeTab::_run_encode() {
         return;
     }
 
+    _refocus = encode_btn->hasFocus();
     encode_btn->setEnabled(false);
     progress->setValue(0);
     progress->show();
 
-    _jobs.start(Worker::encode_job(carrier, message, output, this), progress, this, &EncodeTab::_encode_done);
+    Worker* job = Worker::encode_job(carrier, message, output, this);
+    _worker = job;
+    connect(job, &QThread::finished, this, &EncodeTab::job_ended);
+    _jobs.start(job, progress, this, &EncodeTab::_encode_done);
 }
 
 void EncodeTab::_encode_done(bool ok, const QString& text) {
     progress->hide();
     encode_btn->setEnabled(true);
+    // Disabling the button sent the focus on to the next widget; the message is where a
+    // keyboard user goes next.
+    if (_refocus)
+        msg_edit->setFocus();
     if (ok) {
         emit status_msg(QStringLiteral("✔  Encoded successfully → ") + text, 8000);
-        quenvale::dialogs().information(this, QStringLiteral("Success"),
-                                        QStringLiteral("Message hidden successfully!\n\nOutput: ") + text);
+        if (!_quiet)
+            quenvale::dialogs().information(this, QStringLiteral("Success"),
+                                            QStringLiteral("Message hidden successfully!\n\nOutput: ") + text);
     } else {
         emit status_msg(QStringLiteral("✖  Encode failed: ") + text, 8000);
-        quenvale::dialogs().critical(this, QStringLiteral("Encode Failed"), text);
+        if (!_quiet)
+            quenvale::dialogs().critical(this, QStringLiteral("Encode Failed"), text);
     }
 }
