@@ -37,6 +37,7 @@ private slots:
     void refuses();
     void failed_encode_shows_engine_text_data();
     void failed_encode_shows_engine_text();
+    void tab_key_leaves_message_editor();
     void counts_message_data();
     void counts_message();
     void trailing_spaces_in_carrier_path();
@@ -289,6 +290,21 @@ void TestEncodeTab::failed_encode_shows_engine_text() {
     QVERIFY(tab.encode_btn->isEnabled());
     QVERIFY(tab.progress->isHidden());
     QVERIFY(progress.isEmpty());
+}
+
+// Tab walks on to the output field instead of going into the message; Ctrl+I still types one.
+void TestEncodeTab::tab_key_leaves_message_editor() {
+    EncodeTab tab;
+    tab.show();
+    tab.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&tab));
+    tab.msg_edit->setFocus();
+    QTest::keyClicks(tab.msg_edit, QStringLiteral("a"));
+    QTest::keyClick(tab.msg_edit, Qt::Key_I, Qt::ControlModifier);
+    QTest::keyClicks(tab.msg_edit, QStringLiteral("b"));
+    QTest::keyClick(tab.msg_edit, Qt::Key_Tab);
+    QCOMPARE(tab.msg_edit->toPlainText(), QStringLiteral("a\tb"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(tab.output_picker->path_edit));
 }
 
 void TestEncodeTab::counts_message_data() {

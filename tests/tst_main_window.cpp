@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
@@ -22,6 +23,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,6 +32,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -84,6 +87,12 @@ private slots:
     void image_warning();
     void status_texts_expire();
     void screens_report_to_status_bar();
+    void tab_key_walks_every_control_data();
+    void tab_key_walks_every_control();
+    void keys_press_focused_button_data();
+    void keys_press_focused_button();
+    void focus_after_job_data();
+    void focus_after_job();
     void closing_during_job_data();
     void closing_during_job();
     void job_that_ignores_stop_is_left_behind();
@@ -258,6 +267,130 @@ void TestMainWindow::screens_report_to_status_bar() {
     QCOMPARE(window.status->currentMessage(), QStringLiteral("from encode"));
     emit window.decode_tab->status_msg(QStringLiteral("from decode"), 60000);
     QCOMPARE(window.status->currentMessage(), QStringLiteral("from decode"));
+}
+
+void TestMainWindow::tab_key_walks_every_control_data() {
+    QTest::addColumn<int>("tab");
+    QTest::newRow("encode") << 0;
+    QTest::newRow("decode") << 1;
+}
+
+// From the tab bar, Tab visits every control of the screen once, top to bottom, then comes back
+// round to the tab bar; no editor keeps the key for itself.
+void TestMainWindow::tab_key_walks_every_control() {
+    QFETCH(int, tab);
+
+    MainWindow window;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.tabs->setCurrentIndex(tab);
+    window.decode_tab->copy_btn->setEnabled(true);
+    const auto browse_of = [](const FilePickerRow* row) { return row->findChild<QPushButton*>(); };
+    QList<QWidget*> expected;
+    if (tab == 0) {
+        const EncodeTab* screen = window.encode_tab;
+        expected << screen->carrier_picker->path_edit << browse_of(screen->carrier_picker) << screen->msg_edit
+                 << screen->output_picker->path_edit << browse_of(screen->output_picker) << screen->encode_btn;
+    } else {
+        const DecodeTab* screen = window.decode_tab;
+        expected << screen->steg_picker->path_edit << browse_of(screen->steg_picker) << screen->decode_btn
+                 << screen->result_edit << screen->copy_btn << screen->clear_btn;
+    }
+    expected << window.tabs->tabBar();
+
+    window.tabs->tabBar()->setFocus(Qt::TabFocusReason);
+    QList<QWidget*> visited;
+    for (int step = 0; step < expected.size(); ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget();
+    }
+    QCOMPARE(visited, expected);
+    QCOMPARE(window.encode_tab->msg_edit->toPlainText(), QString());
+}
+
+void TestMainWindow::keys_press_focused_button_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("call");
+    for (const auto& [key, name] :
+         {std::pair{Qt::Key_Return, "Return"}, std::pair{Qt::Key_Enter, "Enter"}, std::pair{Qt::Key_Space, "Space"}}) {
+        QTest::addRow("%s on Encode", name) << int(key) << "encode"
+                                            << "⚠  Please select a carrier file.";
+        QTest::addRow("%s on Decode", name) << int(key) << "decode"
+                                            << "⚠  Please select a steg file.";
+        QTest::addRow("%s on Browse", name) << int(key) << "browse"
+                                            << "open";
+    }
+}
+
+// Return and Enter press the focused button as Space does.
+void TestMainWindow::keys_press_focused_button() {
+    QFETCH(int, key);
+    QFETCH(QString, button);
+    QFETCH(QString, call);
+
+    RecordingDialogs dialogs;
+    MainWindow window;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.tabs->setCurrentIndex(button == u"decode" ? 1 : 0);
+    QPushButton* target = button == u"encode"   ? window.encode_tab->encode_btn
+                          : button == u"decode" ? window.decode_tab->decode_btn
+                                                : window.encode_tab->carrier_picker->findChild<QPushButton*>();
+    target->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(target));
+    QTest::keyClick(target, Qt::Key(key));
+    if (call == u"open") {
+        QCOMPARE(kinds_of(dialogs.calls), QStringList{call});
+        return;
+    }
+    QCOMPARE(window.status->currentMessage(), call);
+}
+
+void TestMainWindow::focus_after_job_data() {
+    QTest::addColumn<QString>("job");
+    QTest::newRow("encoded") << "encode";
+    QTest::newRow("decoded") << "decode";
+    QTest::newRow("decode failed") << "decode failed";
+}
+
+// Disabling the pressed button moves the keyboard focus away; when the job is done it lands where
+// the user goes next: the message, the decoded text, or the path that did not work.
+void TestMainWindow::focus_after_job() {
+    QFETCH(QString, job);
+
+    QTemporaryDir dir;
+    const QString notes = dir.filePath(QStringLiteral("notes.txt"));
+    fixtures::write_file(notes, "A note\n");
+    const QString steg = dir.filePath(QStringLiteral("notes_steg.txt"));
+    QVERIFY(StegoEngine::encode(notes, QStringLiteral("hi"), steg).ok);
+
+    RecordingDialogs dialogs;
+    MainWindow window;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QPushButton* button = nullptr;
+    QWidget* expected = nullptr;
+    if (job == u"encode") {
+        window.encode_tab->carrier_picker->set_path(notes);
+        window.encode_tab->msg_edit->setPlainText(QStringLiteral("hi"));
+        button = window.encode_tab->encode_btn;
+        expected = window.encode_tab->msg_edit;
+    } else {
+        window.tabs->setCurrentIndex(1);
+        window.decode_tab->steg_picker->set_path(job == u"decode" ? steg : notes);
+        button = window.decode_tab->decode_btn;
+        expected = job == u"decode" ? static_cast<QWidget*>(window.decode_tab->result_edit)
+                                    : window.decode_tab->steg_picker->path_edit;
+    }
+    button->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(button));
+    QTest::keyClick(button, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 30000);
+    QCOMPARE(QApplication::focusWidget(), expected);
 }
 
 void TestMainWindow::closing_during_job_data() {

@@ -59,6 +59,8 @@ void DecodeTab::_build_ui() {
     decode_btn = new QPushButton(QStringLiteral("🔍  DECODE MESSAGE"), this);
     decode_btn->setObjectName(QStringLiteral("primary_btn"));
     decode_btn->setMinimumWidth(200);
+    // Return and Enter press the focused button too, not only Space.
+    decode_btn->setAutoDefault(true);
     auto* button_row = new QHBoxLayout;
     button_row->addStretch();
     button_row->addWidget(decode_btn);
@@ -71,9 +73,14 @@ void DecodeTab::_build_ui() {
     result_edit->setReadOnly(true);
     result_edit->setPlaceholderText(QStringLiteral("Decoded message will appear here…"));
     result_edit->setMinimumHeight(180);
+    // Reachable and selectable from the keyboard, and Tab goes on to Copy.
+    result_edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    result_edit->setTabChangesFocus(true);
     copy_btn = new QPushButton(QStringLiteral("Copy to Clipboard"), result_box);
     copy_btn->setEnabled(false);
     clear_btn = new QPushButton(QStringLiteral("Clear"), result_box);
+    copy_btn->setAutoDefault(true);
+    clear_btn->setAutoDefault(true);
     auto* result_buttons = new QHBoxLayout;
     result_buttons->addStretch();
     result_buttons->addWidget(copy_btn);

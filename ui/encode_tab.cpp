@@ -2,6 +2,7 @@
 
 #include "file_picker_row.h"
 
+#include <QAction>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,6 +59,13 @@ void EncodeTab::_build_ui() {
     msg_edit = new QTextEdit(message_box);
     msg_edit->setPlaceholderText(QStringLiteral("Type your secret message here…"));
     msg_edit->setMinimumHeight(100);
+    // Tab walks on to the output field like everywhere else; Ctrl+I still types a tab.
+    msg_edit->setTabChangesFocus(true);
+    auto* insert_tab = new QAction(msg_edit);
+    insert_tab->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    insert_tab->setShortcutContext(Qt::WidgetShortcut);
+    msg_edit->addAction(insert_tab);
+    connect(insert_tab, &QAction::triggered, msg_edit, [this] { msg_edit->insertPlainText(QStringLiteral("\t")); });
     char_label = new QLabel(QStringLiteral("0 chars / 0 bytes"), message_box);
     char_label->setObjectName(QStringLiteral("sub_label"));
     message_layout->addWidget(msg_edit);
@@ -84,6 +92,8 @@ void EncodeTab::_build_ui() {
     encode_btn = new QPushButton(QStringLiteral("⚡  ENCODE MESSAGE"), this);
     encode_btn->setObjectName(QStringLiteral("primary_btn"));
     encode_btn->setMinimumWidth(200);
+    // Return and Enter press the focused button too, not only Space.
+    encode_btn->setAutoDefault(true);
     auto* button_row = new QHBoxLayout;
     button_row->addStretch();
     button_row->addWidget(encode_btn);

@@ -39,6 +39,8 @@ FilePickerRow::FilePickerRow(const QString& placeholder, bool save, const QStrin
 
     auto* browse = new QPushButton(QStringLiteral("Browse"), this);
     browse->setFixedWidth(80);
+    // Return and Enter press it too, not only Space.
+    browse->setAutoDefault(true);
     connect(browse, &QPushButton::clicked, this, &FilePickerRow::_browse);
     layout->addWidget(browse);
 }
