@@ -6,16 +6,19 @@
 #include "stego_engine.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
 
 #include <memory>
@@ -38,6 +41,7 @@ private slots:
     void failed_encode_shows_engine_text_data();
     void failed_encode_shows_engine_text();
     void tab_key_leaves_message_editor();
+    void pasted_rich_text_loses_formatting();
     void counts_message_data();
     void counts_message();
     void trailing_spaces_in_carrier_path();
@@ -305,6 +309,29 @@ void TestEncodeTab::tab_key_leaves_message_editor() {
     QTest::keyClick(tab.msg_edit, Qt::Key_Tab);
     QCOMPARE(tab.msg_edit->toPlainText(), QStringLiteral("a\tb"));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(tab.output_picker->path_edit));
+}
+
+// Only the text of a rich paste arrives: no white band, no large serif type in the dark editor.
+void TestEncodeTab::pasted_rich_text_loses_formatting() {
+    EncodeTab tab;
+    auto* mime = new QMimeData;
+    mime->setHtml(QStringLiteral("<p style=\"background-color: white; font-family: serif; font-size: 40pt\">"
+                                 "big <b>serif</b></p>"));
+    mime->setText(QStringLiteral("big serif"));
+    QApplication::clipboard()->setMimeData(mime);
+    tab.msg_edit->paste();
+
+    QCOMPARE(tab.msg_edit->toPlainText(), QStringLiteral("big serif"));
+    for (QTextBlock block = tab.msg_edit->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            QVERIFY(!format.hasProperty(QTextFormat::BackgroundBrush));
+            QVERIFY(!format.hasProperty(QTextFormat::FontPointSize));
+            QVERIFY(!format.hasProperty(QTextFormat::FontFamilies));
+            QVERIFY(!format.hasProperty(QTextFormat::FontWeight));
+        }
+    }
+    QCOMPARE(tab.char_label->text(), QStringLiteral("9 chars / 9 bytes"));
 }
 
 void TestEncodeTab::counts_message_data() {

@@ -59,6 +59,8 @@ void EncodeTab::_build_ui() {
     msg_edit = new QTextEdit(message_box);
     msg_edit->setPlaceholderText(QStringLiteral("Type your secret message here…"));
     msg_edit->setMinimumHeight(100);
+    // Formatting pasted from a web page or a word processor is no part of the message.
+    msg_edit->setAcceptRichText(false);
     // Tab walks on to the output field like everywhere else; Ctrl+I still types a tab.
     msg_edit->setTabChangesFocus(true);
     auto* insert_tab = new QAction(msg_edit);

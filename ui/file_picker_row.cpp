@@ -1,6 +1,7 @@
 #include "file_picker_row.h"
 
 #include "dialogs.h"
+#include "line_break_trimmer.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -33,6 +34,7 @@ FilePickerRow::FilePickerRow(const QString& placeholder, bool save, const QStrin
 
     path_edit = new QLineEdit(this);
     path_edit->setPlaceholderText(placeholder);
+    path_edit->setValidator(new quenvale::LineBreakTrimmer(path_edit));
     // QLineEdit would insert a dragged file's URL as text; take over file drops.
     path_edit->installEventFilter(this);
     layout->addWidget(path_edit);
