@@ -110,7 +110,7 @@ void TestEncodeTab::starts_idle() {
         {"method style", tab.method_label->objectName(), QStringLiteral("sub_label")},
         {"counter", tab.char_label->text(), QStringLiteral("0 chars / 0 bytes")},
         {"counter style", tab.char_label->objectName(), QStringLiteral("sub_label")},
-        {"note", note->text(), QStringLiteral("ℹ  JPEG carriers will be saved as PNG to preserve LSB data.")},
+        {"note", note->text(), QStringLiteral("ℹ  JPEG and GIF carriers will be saved as PNG to preserve LSB data.")},
         {"note style", note->objectName(), QStringLiteral("info_label")},
         {"note wraps", note->wordWrap(), true},
         {"button", tab.encode_btn->text(), QStringLiteral("⚡  ENCODE MESSAGE")},

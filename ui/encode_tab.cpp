@@ -78,7 +78,8 @@ void EncodeTab::_build_ui() {
     auto* output_layout = new QVBoxLayout(output_box);
     output_picker = new FilePickerRow(QStringLiteral("Where to save the steg file…"), true,
                                       QStringLiteral("All Files (*)"), output_box);
-    auto* note = new QLabel(QStringLiteral("ℹ  JPEG carriers will be saved as PNG to preserve LSB data."), output_box);
+    auto* note =
+        new QLabel(QStringLiteral("ℹ  JPEG and GIF carriers will be saved as PNG to preserve LSB data."), output_box);
     note->setWordWrap(true);
     note->setObjectName(QStringLiteral("info_label"));
     output_layout->addWidget(output_picker);
