@@ -16,6 +16,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -33,6 +34,18 @@ constexpr std::chrono::milliseconds STOP_GRACE{1000};
 
 constexpr int DEFAULT_WIDTH = 800;
 constexpr int DEFAULT_HEIGHT = 640;
+
+// A screen that needs more height than the window offers scrolls inside its tab instead of
+// squeezing its editors under their neighbours.
+QScrollArea* scrolling(QWidget* screen) {
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    // The screen's own controls take the focus, not the frame around them.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidget(screen);
+    return scroll;
+}
 
 // Rounds down, also when the window is larger than the screen and the difference is negative.
 int floor_half(int value) {
@@ -65,8 +78,8 @@ void MainWindow::_build_ui() {
     info_tab = new InfoTab;
 
     tabs = new QTabWidget(central);
-    tabs->addTab(encode_tab, QStringLiteral("⚡  Encode"));
-    tabs->addTab(decode_tab, QStringLiteral("🔍  Decode"));
+    tabs->addTab(scrolling(encode_tab), QStringLiteral("⚡  Encode"));
+    tabs->addTab(scrolling(decode_tab), QStringLiteral("🔍  Decode"));
     tabs->addTab(info_tab, QStringLiteral("ℹ   About"));
     layout->addWidget(tabs);
     setCentralWidget(central);

@@ -12,13 +12,16 @@
 #include "worker.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSemaphore>
 #include <QSettings>
 #include <QStandardPaths>
@@ -87,6 +90,8 @@ private slots:
     void image_warning();
     void status_texts_expire();
     void screens_report_to_status_bar();
+    void screens_fill_the_window_data();
+    void screens_fill_the_window();
     void tab_key_walks_every_control_data();
     void tab_key_walks_every_control();
     void keys_press_focused_button_data();
@@ -128,8 +133,10 @@ void TestMainWindow::layout() {
     QCOMPARE(window.status->currentMessage(), QStringLiteral("Ready."));
 
     QCOMPARE(window.tabs->count(), 3);
-    QCOMPARE(window.tabs->widget(0), static_cast<QWidget*>(window.encode_tab));
-    QCOMPARE(window.tabs->widget(1), static_cast<QWidget*>(window.decode_tab));
+    // The working screens sit in scroll areas of their own (see screens_fill_the_window).
+    const auto screen_in = [&](int tab) { return qobject_cast<QScrollArea*>(window.tabs->widget(tab))->widget(); };
+    QCOMPARE(screen_in(0), static_cast<QWidget*>(window.encode_tab));
+    QCOMPARE(screen_in(1), static_cast<QWidget*>(window.decode_tab));
     QCOMPARE(window.tabs->widget(2), static_cast<QWidget*>(window.info_tab));
     QCOMPARE(window.tabs->tabText(0), QStringLiteral("⚡  Encode"));
     QCOMPARE(window.tabs->tabText(1), QStringLiteral("🔍  Decode"));
@@ -267,6 +274,56 @@ void TestMainWindow::screens_report_to_status_bar() {
     QCOMPARE(window.status->currentMessage(), QStringLiteral("from encode"));
     emit window.decode_tab->status_msg(QStringLiteral("from decode"), 60000);
     QCOMPARE(window.status->currentMessage(), QStringLiteral("from decode"));
+}
+
+void TestMainWindow::screens_fill_the_window_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("running");
+    QTest::newRow("smallest") << QSize(680, 560) << false;
+    QTest::newRow("smallest, job running") << QSize(680, 560) << true;
+    QTest::newRow("large") << QSize(1200, 900) << false;
+    QTest::newRow("large, job running") << QSize(1200, 900) << true;
+}
+
+// In any size nothing sits on top of anything else: a screen taller than the window scrolls
+// inside its tab. A larger window goes to the message and result editors, not to empty space.
+void TestMainWindow::screens_fill_the_window() {
+    QFETCH(QSize, size);
+    QFETCH(bool, running);
+
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.resize(size);
+    const EncodeTab* encode = window.encode_tab;
+    const DecodeTab* decode = window.decode_tab;
+    encode->progress->setVisible(running);
+    decode->progress->setVisible(running);
+    for (const int tab : {0, 1}) {
+        window.tabs->setCurrentIndex(tab);
+        QTRY_COMPARE(window.size(), size);
+        QApplication::processEvents();
+        const QWidget* screen = tab == 0 ? static_cast<const QWidget*>(encode) : decode;
+        const QList<QGroupBox*> boxes = screen->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly);
+        const QWidget* button = tab == 0 ? static_cast<const QWidget*>(encode->encode_btn) : decode->decode_btn;
+        QList<const QWidget*> column{boxes.at(0)};
+        if (tab == 0)
+            column << boxes.at(1) << boxes.at(2);
+        if (running)
+            column << (tab == 0 ? encode->progress : decode->progress);
+        column << button;
+        if (tab == 1)
+            column << boxes.at(1);
+        QVERIFY(fixtures::stacked_inside(screen, column));
+        QVERIFY(fixtures::stacked_inside(boxes.at(1),
+                                         tab == 0 ? QList<const QWidget*>{encode->msg_edit, encode->char_label}
+                                                  : QList<const QWidget*>{decode->result_edit, decode->copy_btn}));
+        QVERIFY(encode->msg_edit->height() >= 100);
+        QVERIFY(decode->result_edit->height() >= 180);
+        // The screen's margin and one spacing below the last control, and no more.
+        QVERIFY2(screen->height() - 1 - fixtures::rect_in(screen, column.last()).bottom() <= 16 + 12 + 1,
+                 qPrintable(QStringLiteral("empty space below the screen's controls, tab %1").arg(tab)));
+    }
 }
 
 void TestMainWindow::tab_key_walks_every_control_data() {

@@ -73,6 +73,8 @@ void DecodeTab::_build_ui() {
     result_edit->setReadOnly(true);
     result_edit->setPlaceholderText(QStringLiteral("Decoded message will appear here…"));
     result_edit->setMinimumHeight(180);
+    // Its minimum is what it asks for; any height beyond that comes from a larger window.
+    result_edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     // Reachable and selectable from the keyboard, and Tab goes on to Copy.
     result_edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     result_edit->setTabChangesFocus(true);
@@ -85,9 +87,10 @@ void DecodeTab::_build_ui() {
     result_buttons->addStretch();
     result_buttons->addWidget(copy_btn);
     result_buttons->addWidget(clear_btn);
-    result_layout->addWidget(result_edit);
+    result_layout->addWidget(result_edit, 1);
     result_layout->addLayout(result_buttons);
-    layout->addWidget(result_box);
+    // The result field takes the height a larger window gives.
+    layout->addWidget(result_box, 1);
     layout->addStretch();
 
     connect(steg_picker->path_edit, &QLineEdit::textChanged, this, &DecodeTab::_on_steg_changed);

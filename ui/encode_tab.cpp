@@ -59,6 +59,8 @@ void EncodeTab::_build_ui() {
     msg_edit = new QTextEdit(message_box);
     msg_edit->setPlaceholderText(QStringLiteral("Type your secret message here…"));
     msg_edit->setMinimumHeight(100);
+    // Its minimum is what it asks for; any height beyond that comes from a larger window.
+    msg_edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     // Formatting pasted from a web page or a word processor is no part of the message.
     msg_edit->setAcceptRichText(false);
     // Tab walks on to the output field like everywhere else; Ctrl+I still types a tab.
@@ -70,9 +72,10 @@ void EncodeTab::_build_ui() {
     connect(insert_tab, &QAction::triggered, msg_edit, [this] { msg_edit->insertPlainText(QStringLiteral("\t")); });
     char_label = new QLabel(QStringLiteral("0 chars / 0 bytes"), message_box);
     char_label->setObjectName(QStringLiteral("sub_label"));
-    message_layout->addWidget(msg_edit);
+    message_layout->addWidget(msg_edit, 1);
     message_layout->addWidget(char_label);
-    layout->addWidget(message_box);
+    // The message editor takes the height a larger window gives.
+    layout->addWidget(message_box, 1);
 
     auto* output_box = new QGroupBox(QStringLiteral("Output File"), this);
     auto* output_layout = new QVBoxLayout(output_box);
