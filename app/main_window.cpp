@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -47,7 +48,7 @@ QScrollArea* scrolling(QWidget* screen) {
     return scroll;
 }
 
-// Rounds down, also when the window is larger than the screen and the difference is negative.
+// Rounds down, whatever the sign.
 int floor_half(int value) {
     return static_cast<int>(std::floor(value / 2.0));
 }
@@ -64,7 +65,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), settings(ORG_NAME
 
 void MainWindow::_build_ui() {
     setWindowTitle(APP_NAME + QLatin1String("  v") + APP_VERSION);
-    setMinimumSize(680, 560);
+    // On a screen smaller than that (a high scale factor on a small screen) the window still fits;
+    // the screens scroll inside their tabs.
+    setMinimumSize(QSize(680, 560).boundedTo(QGuiApplication::primaryScreen()->availableGeometry().size()));
     _set_icon();
 
     auto* central = new QWidget(this);
@@ -143,9 +146,12 @@ void MainWindow::_restore_geometry() {
     if (!stored.isEmpty() && restoreGeometry(stored)) {
         return;
     }
-    resize(DEFAULT_WIDTH, DEFAULT_HEIGHT);
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-    move(floor_half(available.width() - width()), floor_half(available.height() - height()));
+    // Centred, and never beyond the screen's available area: cut off at the top, the header
+    // and the tabs would be out of reach.
+    resize(QSize(DEFAULT_WIDTH, DEFAULT_HEIGHT).boundedTo(available.size()));
+    move(std::max(floor_half(available.width() - width()), available.left()),
+         std::max(floor_half(available.height() - height()), available.top()));
 }
 
 void MainWindow::_show_status(const QString& text, int timeout) {
