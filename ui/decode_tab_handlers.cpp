@@ -6,6 +6,7 @@
 #include "file_picker_row.h"
 #include "method.h"
 #include "worker.h"
+#include "wrap_mode_for.h"
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -76,6 +77,7 @@ void DecodeTab::_decode_done(bool ok, const QString& text) {
     if (_refocus)
         (ok ? static_cast<QWidget*>(result_edit) : steg_picker->path_edit)->setFocus();
     if (ok) {
+        result_edit->setWordWrapMode(quenvale::wrap_mode_for(text));
         result_edit->setPlainText(text);
         copy_btn->setEnabled(true);
         emit status_msg(QStringLiteral("✔  Message decoded (") + QString::number(quenvale::code_point_count(text)) +
