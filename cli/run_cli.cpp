@@ -45,7 +45,10 @@ int failure(const QString& reason) {
 
 int print(const QByteArray& bytes) {
     const Status written = write_stdout(bytes);
-    return written.ok() ? EXIT_SUCCESS : failure(written.error());
+    if (written.ok())
+        return EXIT_SUCCESS;
+    // A write to a full pipe is interrupted by a cancelling signal too; the signal is the reason.
+    return stopped_by_signal() ? signal_exit_status() : failure(written.error());
 }
 
 // Reports progress on standard error, but only when a person is watching it.
@@ -156,7 +159,7 @@ int run_command(int argc, char** argv) {
     }
     if (invocation.version)
         return print("quenvale-cli " + APP_VERSION.toUtf8() + '\n');
-    if (command.isEmpty() && invocation.positional.isEmpty())
+    if (invocation.positional.isEmpty())
         return usage_error("a command is missing.");
     if (command == "method" || command == "capacity")
         return run_look_up(invocation);

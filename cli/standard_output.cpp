@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "standard_output.h"
 
+#include "cancel_on_signals.h"
+#include "system_io.h"
+
 #include <QString>
 
 #include <cerrno>
-#include <cstdio>
 
 namespace quenvale {
 
 namespace {
+
+constexpr int STDOUT_FD = 1;
 
 bool WRITTEN = false;
 
@@ -20,17 +24,24 @@ Status failure(int error) {
 
 Status write_stdout(QByteArrayView bytes) {
     WRITTEN = WRITTEN || !bytes.isEmpty();
-    errno = 0;
-    if (std::fwrite(bytes.data(), 1, static_cast<std::size_t>(bytes.size()), stdout) !=
-            static_cast<std::size_t>(bytes.size()) ||
-        std::fflush(stdout) != 0)
-        return failure(errno);
+    const char* data = bytes.data();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const qint64 written = write_some(STDOUT_FD, data, left);
+        if (stopped_by_signal())
+            return QStringLiteral("Cancelled.");
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0)
+            return failure(errno);
+        data += written;
+        left -= written;
+    }
     return {};
 }
 
 Status close_stdout() {
-    errno = 0;
-    if (std::fclose(stdout) == 0)
+    if (close_file(STDOUT_FD))
         return {};
     // A program started without standard output, that had nothing to say, has not failed.
     if (errno == EBADF && !WRITTEN)

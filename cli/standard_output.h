@@ -8,10 +8,11 @@
 namespace quenvale {
 
 // Writes to standard output; the reason of a failed write (a full disk, /dev/full) comes back.
+// A cancelling signal ends a write that waits on a full pipe; the caller asks stopped_by_signal().
 Status write_stdout(QByteArrayView bytes);
 
-// Flushes and closes standard output, where a late write failure shows at last. Nothing may be
-// written to it afterwards.
+// Closes standard output, where a delayed write failure shows at last. Nothing may be written
+// to it afterwards.
 Status close_stdout();
 
 } // namespace quenvale

@@ -28,12 +28,16 @@ int open_for_reading(const QByteArray& name) {
     return open(name.constData(), O_RDONLY | O_CLOEXEC);
 }
 
-void close_file(int fd) {
-    close(fd);
+bool close_file(int fd) {
+    return close(fd) == 0;
 }
 
 qint64 read_some(int fd, char* buffer, qint64 size) {
     return read(fd, buffer, static_cast<std::size_t>(size));
+}
+
+qint64 write_some(int fd, const char* data, qint64 size) {
+    return write(fd, data, static_cast<std::size_t>(size));
 }
 
 std::optional<qint64> regular_file_bytes_left(int fd) {
@@ -59,12 +63,16 @@ int open_for_reading(const QByteArray& name) {
     return _open(name.constData(), _O_RDONLY | _O_BINARY);
 }
 
-void close_file(int fd) {
-    _close(fd);
+bool close_file(int fd) {
+    return _close(fd) == 0;
 }
 
 qint64 read_some(int fd, char* buffer, qint64 size) {
     return _read(fd, buffer, static_cast<unsigned int>(qMin<qint64>(size, 1 << 30)));
+}
+
+qint64 write_some(int fd, const char* data, qint64 size) {
+    return _write(fd, data, static_cast<unsigned int>(qMin<qint64>(size, 1 << 30)));
 }
 
 std::optional<qint64> regular_file_bytes_left(int fd) {

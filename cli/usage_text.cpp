@@ -60,8 +60,8 @@ QByteArray usage_text() {
                              "                                   start with -\n"
                              "\n"
                              "Exit status: 0 success, 1 the operation failed, 2 a usage error or a message\n"
-                             "that is not valid UTF-8. A run stopped by SIGINT, SIGTERM or SIGHUP exits with\n"
-                             "128 + the signal's number and leaves no output behind.\n");
+                             "that is not valid UTF-8, 128 + the signal's number when SIGINT, SIGTERM or SIGHUP\n"
+                             "stopped the run.\n");
 }
 
 std::optional<QByteArray> usage_text(QByteArrayView command) {

@@ -491,6 +491,7 @@ void TestCli::stop_signals_data() {
     QTest::newRow("waiting on a message FIFO, SIGTERM") << "fifo" << SIGTERM;
     QTest::newRow("encoding a 200 MB carrier, SIGTERM") << "engine" << SIGTERM;
     QTest::newRow("encoding a 200 MB carrier, SIGINT") << "engine" << SIGINT;
+    QTest::newRow("writing the message to a full pipe, SIGTERM") << "stdout" << SIGTERM;
 }
 
 void TestCli::stop_signals() {
@@ -499,41 +500,54 @@ void TestCli::stop_signals() {
     QFile carrier(path(QStringLiteral("large.bin")));
     QVERIFY(carrier.open(QIODevice::WriteOnly) && carrier.resize(200'000'000));
     carrier.close();
-    const QString fifo = path(QStringLiteral("message"));
-    QVERIFY(mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    write_file(path(QStringLiteral("message")), QByteArray(1 << 20, 'm'));
+    QCOMPARE(run({QStringLiteral("encode"), QStringLiteral("plain.bin"), QStringLiteral("message.bin"),
+                  QStringLiteral("-f"), QStringLiteral("message")})
+                 .exit_code,
+             0);
+    const QByteArray fifo = QFile::encodeName(path(QStringLiteral("fifo")));
+    QVERIFY(mkfifo(fifo.constData(), 0600) == 0);
     const QStringList before = entries(_dir->path());
 
     const PseudoTerminal terminal;
+    // The test's end of the FIFO: it writes no message, or reads no output.
+    int fifo_end = -1;
+    const auto close_fifo_end = qScopeGuard([&] {
+        if (fifo_end >= 0)
+            close(fifo_end);
+    });
     QProcess process;
     QStringList args{QStringLiteral("encode"), QStringLiteral("plain.bin"), QStringLiteral("out.bin")};
     if (stage == u"terminal") {
         QVERIFY(terminal.is_open());
         process.setStandardInputFile(terminal.far_end());
     } else if (stage == u"fifo") {
-        args << QStringLiteral("-f") << fifo;
-    } else {
+        args << QStringLiteral("-f") << QStringLiteral("fifo");
+    } else if (stage == u"engine") {
         args = QStringList{QStringLiteral("encode"), QStringLiteral("large.bin"), QStringLiteral("out.bin"),
                            QStringLiteral("-m"), QStringLiteral("x")};
+    } else {
+        fifo_end = open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(fifo_end >= 0);
+        process.setStandardOutputFile(QFile::decodeName(fifo));
+        args = QStringList{QStringLiteral("decode"), QStringLiteral("message.bin")};
     }
     start(process, args);
     QVERIFY(process.waitForStarted(10000));
     const qint64 pid = process.processId();
     QTRY_VERIFY_WITH_TIMEOUT(catches(pid, signal), 20000);
-    int writer = -1;
     if (stage == u"engine") {
         // The engine reads the carrier in slices of 8 MB: once one is in, it is at work.
         QTRY_VERIFY_WITH_TIMEOUT(bytes_read(pid) >= 8 << 20, 20000);
     } else {
-        // The writer's end opens once the companion has opened the reader's; then it waits for input.
+        // The writer's end opens once the companion has opened the reader's.
         if (stage == u"fifo")
-            QTRY_VERIFY_WITH_TIMEOUT((writer = open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK)) >= 0,
-                                     20000);
+            QTRY_VERIFY_WITH_TIMEOUT((fifo_end = open(fifo.constData(), O_WRONLY | O_NONBLOCK)) >= 0, 20000);
+        // Then it waits: for input, or for room in the pipe.
         QTRY_VERIFY_WITH_TIMEOUT(sleeping(pid), 20000);
     }
     QCOMPARE(kill(pid_t(pid), signal), 0);
     const Run result = finish(process);
-    if (writer >= 0)
-        close(writer);
     QCOMPARE(result.exit_code, 128 + signal);
     QVERIFY(result.out.isEmpty());
     QCOMPARE(result.err, stage == u"terminal" ? WAITING : QByteArray());
