@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 #else
+#include <cstdio>
 #include <io.h>
 #endif
 
