@@ -5,8 +5,10 @@
 //   quenvale-bench            full carriers, median of 5 runs (takes several minutes)
 //   quenvale-bench --quick    small carriers, one run each (a few seconds)
 //   quenvale-bench --png-settings   time and size of Qt's PNG writer across its quality setting
+//   quenvale-bench --row-io [--quick]   the row by row picture reader and writers beside Qt
 
 #include "bench_carriers.h"
+#include "bench_row_io.h"
 #include "child_commands.h"
 #include "measure_child.h"
 #include "report_table.h"
@@ -207,9 +209,11 @@ int main(int argc, char** argv) {
     args.removeFirst();
     if (!args.isEmpty() && args[0] == u"--child") {
         args.removeFirst();
-        return run_child_command(args);
+        return is_row_io_command(args) ? run_row_io_command(args) : run_child_command(args);
     }
     const bool quick = args.contains(QStringLiteral("--quick"));
+    if (args.contains(QStringLiteral("--row-io")))
+        return run_row_io_bench(QCoreApplication::applicationFilePath(), quick);
     const bool settings = args.contains(QStringLiteral("--png-settings"));
     return run_bench(QCoreApplication::applicationFilePath(), quick, settings);
 }

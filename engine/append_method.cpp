@@ -1,5 +1,6 @@
 #include "file_io.h"
 #include "guarded.h"
+#include "message_read_back.h"
 #include "stego_engine.h"
 #include "utf8.h"
 
@@ -27,8 +28,10 @@ StegoResult StegoEngine::encode_binary(const QString& carrier_path, const QStrin
                                .arg(MAX_PAYLOAD)};
         char length[LENGTH_SIZE];
         qToBigEndian(static_cast<quint32>(payload.size()), length);
-        if (QString error =
-                write_atomically(output_path, {carrier, MAGIC, QByteArrayView(length, LENGTH_SIZE), payload});
+        const ReadBack read_back =
+            quenvale::message_read_back(message, false, [](const QString& path) { return decode_binary(path); });
+        if (QString error = write_atomically(output_path,
+                                             {carrier, MAGIC, QByteArrayView(length, LENGTH_SIZE), payload}, read_back);
             !error.isEmpty())
             return {false, error};
         if (progress_cb)

@@ -2,6 +2,7 @@
 #include "file_extension.h"
 #include "guarded.h"
 #include "message_frame.h"
+#include "message_read_back.h"
 #include "message_walk.h"
 #include "renamed_output.h"
 #include "stego_engine.h"
@@ -44,7 +45,9 @@ StegoResult StegoEngine::encode_audio(const QString& carrier_path, const QString
         }
 
         const QByteArrayView samples(wav.samples(), wav.header.sample_bytes());
-        if (QString error = write_wav_file(written, wav.header, samples); !error.isEmpty())
+        const ReadBack read_back =
+            quenvale::message_read_back(message, true, [](const QString& path) { return decode_audio(path); });
+        if (QString error = write_wav_file(written, wav.header, samples, read_back); !error.isEmpty())
             return {false, error};
         if (progress_cb)
             progress_cb(100);

@@ -7,8 +7,13 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#ifdef Q_OS_UNIX
+#include "replacement_file.h"
+#endif
+
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 
 namespace {
 
@@ -62,12 +67,26 @@ constexpr qint64 READ_SLICE = 8 * 1024 * 1024;
 
 } // namespace
 
-QString read_whole_file(const QString& path, QByteArray* contents) {
-    QFile file(path);
-    if (QFileInfo(path).isDir())
+QString open_regular_file(const QString& path, QFile* file) {
+    // Checked before opening: opening a FIFO waits for a writer, and a device never ends.
+    std::error_code error;
+    const std::filesystem::file_status status =
+        std::filesystem::status(std::filesystem::path(QFile::encodeName(path).toStdString()), error);
+    if (status.type() == std::filesystem::file_type::directory)
         return failure(QStringLiteral("Cannot read"), path, QStringLiteral("Is a directory"));
-    if (!file.open(QIODevice::ReadOnly))
-        return failure(QStringLiteral("Cannot read"), path, file.errorString());
+    if (!error && status.type() != std::filesystem::file_type::regular)
+        return failure(QStringLiteral("Cannot read"), path,
+                       QStringLiteral("not a regular file (a pipe, device or socket cannot be a carrier)"));
+    file->setFileName(path);
+    if (!file->open(QIODevice::ReadOnly))
+        return failure(QStringLiteral("Cannot read"), path, file->errorString());
+    return {};
+}
+
+QString read_whole_file(const QString& path, QByteArray* contents) {
+    QFile file;
+    if (QString error = open_regular_file(path, &file); !error.isEmpty())
+        return error;
     const qint64 size = file.size();
     if (size > 0 && size < (qint64(1) << 40)) {
         // Sized up front so a large carrier is read with one allocation.
@@ -93,38 +112,62 @@ QString read_whole_file(const QString& path, QByteArray* contents) {
     return {};
 }
 
-QString write_atomically(const QString& path, std::initializer_list<QByteArrayView> parts) {
-    return write_atomically(path, [parts](QIODevice* device) -> QString {
-        for (const QByteArrayView part : parts) {
-            if (device->write(part.data(), part.size()) != part.size())
-                return device->errorString();
-        }
-        return {};
-    });
+QString write_atomically(const QString& path, std::initializer_list<QByteArrayView> parts, const ReadBack& read_back) {
+    return write_atomically(
+        path,
+        [parts](QIODevice* device) -> QString {
+            for (const QByteArrayView part : parts) {
+                if (device->write(part.data(), part.size()) != part.size())
+                    return device->errorString();
+            }
+            return {};
+        },
+        read_back);
 }
 
-QString write_atomically(const QString& path, const std::function<QString(QIODevice*)>& write) {
+QString write_atomically(const QString& path, const std::function<QString(QIODevice*)>& write,
+                         const ReadBack& read_back) {
     if (QFileInfo(path).isDir())
         return failure(QStringLiteral("Cannot write"), path, QStringLiteral("Is a directory"));
+#ifdef Q_OS_UNIX
+    quenvale::ReplacementFile replacement(path);
+    if (const quenvale::Status opened = replacement.open(); !opened.ok())
+        return failure(QStringLiteral("Cannot write"), path, opened.error());
+    QFile file;
+    if (!file.open(replacement.handle(), QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
+        return failure(QStringLiteral("Cannot write"), path, file.errorString());
+#else
+    // Elsewhere Qt's save file does the replacing; its temporary file cannot be read back.
     QSaveFile file(path);
-    // Unbuffered, so that a failing write reports the system's reason (a full disk, say).
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return failure(QStringLiteral("Cannot write"), path, file.errorString());
+#endif
     FailureKeepingDevice device(&file);
     QString reason = write(&device);
+    // Qt's own text for a failed write can be "Unknown error"; the system's is clearer.
+    if (device.failed)
+        reason = device.system_error != 0 ? qt_error_string(device.system_error) : device.file_error;
+    if (quenvale::cancel_requested())
+        return quenvale::CANCELLED;
+    if (!reason.isEmpty())
+        return failure(QStringLiteral("Cannot write"), path, reason);
+#ifdef Q_OS_UNIX
+    if (read_back) {
+        if (QString wrong = read_back(replacement.readable_path()); !wrong.isEmpty())
+            return wrong;
+    }
     // The last moment a stop can still leave everything as it was.
+    if (quenvale::cancel_requested())
+        return quenvale::CANCELLED;
+    if (const quenvale::Status committed = replacement.commit(); !committed.ok())
+        return failure(QStringLiteral("Cannot write"), path, committed.error());
+#else
     if (quenvale::cancel_requested()) {
         file.cancelWriting();
         return quenvale::CANCELLED;
     }
-    // Qt's own text for a failed write can be "Unknown error"; the system's is clearer.
-    if (device.failed)
-        reason = device.system_error != 0 ? qt_error_string(device.system_error) : device.file_error;
-    if (!reason.isEmpty()) {
-        file.cancelWriting();
-        return failure(QStringLiteral("Cannot write"), path, reason);
-    }
     if (!file.commit())
         return failure(QStringLiteral("Cannot write"), path, file.errorString());
+#endif
     return {};
 }

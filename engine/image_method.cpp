@@ -4,6 +4,7 @@
 #include "image_output.h"
 #include "load_rgb_image.h"
 #include "message_frame.h"
+#include "message_read_back.h"
 #include "message_walk.h"
 #include "renamed_output.h"
 #include "stego_engine.h"
@@ -78,7 +79,9 @@ StegoResult StegoEngine::encode_image(const QString& carrier_path, const QString
         // A bare view of the pixels, so no metadata, colour profile or alpha of the carrier is written.
         const QImage steg(pixels.data, int(pixels.width), int(pixels.height), pixels.bytes_per_line,
                           QImage::Format_RGB32);
-        if (QString error = save_steg_image(steg, output); !error.isEmpty())
+        const ReadBack read_back =
+            quenvale::message_read_back(message, true, [](const QString& path) { return decode_image(path); });
+        if (QString error = save_steg_image(steg, output, read_back); !error.isEmpty())
             return {false, error};
         if (progress_cb)
             progress_cb(100);

@@ -49,21 +49,24 @@ QString resolve_image_output(const QString& requested_path, ImageOutput* output)
     return {};
 }
 
-QString save_steg_image(const QImage& image, const ImageOutput& output) {
+QString save_steg_image(const QImage& image, const ImageOutput& output, const ReadBack& read_back) {
     // Qt's PNG and BMP writers take 32-bit pixels row by row; other writers may need their own
     // form, and 8-bit RGB is the one that keeps every colour value and no alpha.
     const QImage written =
         output.format == "png" || output.format == "bmp" ? image : image.convertToFormat(QImage::Format_RGB888);
     // Encoded straight into the temporary file, so the whole encoded picture is never held in memory.
-    return write_atomically(output.path, [&](QIODevice* device) -> QString {
-        QImageWriter writer(device, output.format);
-        if (output.format == "png")
-            writer.setQuality(PNG_QUALITY);
-        // Qt writes WebP lossy unless asked for full quality, which would wipe out the hidden bits.
-        if (output.format == "webp")
-            writer.setQuality(100);
-        if (!writer.write(written))
-            return writer.errorString();
-        return {};
-    });
+    return write_atomically(
+        output.path,
+        [&](QIODevice* device) -> QString {
+            QImageWriter writer(device, output.format);
+            if (output.format == "png")
+                writer.setQuality(PNG_QUALITY);
+            // Qt writes WebP lossy unless asked for full quality, which would wipe out the hidden bits.
+            if (output.format == "webp")
+                writer.setQuality(100);
+            if (!writer.write(written))
+                return writer.errorString();
+            return {};
+        },
+        read_back);
 }

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QString>
 
+#include "file_io.h"
+
 // Where and in which format a steg image is written.
 struct ImageOutput {
     QString path;
@@ -17,4 +19,5 @@ struct ImageOutput {
 QString resolve_image_output(const QString& requested_path, ImageOutput* output);
 
 // Encodes image in the output's format and replaces the file at its path atomically.
-QString save_steg_image(const QImage& image, const ImageOutput& output);
+// read_back checks the finished file before it replaces anything (see write_atomically).
+QString save_steg_image(const QImage& image, const ImageOutput& output, const ReadBack& read_back = {});

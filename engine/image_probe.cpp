@@ -1,5 +1,6 @@
 #include "image_probe.h"
 
+#include "declared_pixels_check.h"
 #include "open_image_reader.h"
 
 #include <QDir>
@@ -151,6 +152,8 @@ QString read_image_header(const QString& path, ImageHeader* header) {
     // Some readers accept a header that declares no pixels at all (WBMP of width 0, say).
     if (size.isEmpty())
         return QStringLiteral("Cannot read image ") + shown + QStringLiteral(": ") + reader.errorString();
+    if (QString error = quenvale::check_declared_pixels(path, file, reader); !error.isEmpty())
+        return error;
     const QByteArray format = reader.format();
     int channels = 0;
     if (format == "gif") {

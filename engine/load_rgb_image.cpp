@@ -1,7 +1,7 @@
 #include "load_rgb_image.h"
 
+#include "declared_pixels_check.h"
 #include "group_thousands.h"
-#include "image_probe.h"
 #include "open_image_reader.h"
 
 #include <QDir>
@@ -32,18 +32,11 @@ QString load_rgb_image(const QString& path, QImage* image) {
     // Qt's BMP reader gives a picture stored top down a negative height.
     if (size != QSize())
         size = QSize(std::abs(size.width()), std::abs(size.height()));
-    if (size.isValid() && size.isEmpty())
-        return QStringLiteral("Cannot read image %1: its header declares %2 × %3 pixels.")
-            .arg(shown, group_thousands(size.width()), group_thousands(size.height()));
     if (size.isValid() && qint64(size.width()) * size.height() > MAX_IMAGE_PIXELS)
         return QStringLiteral("Image too large: %1 × %2 pixels is above the limit of %3 pixels.")
             .arg(group_thousands(size.width()), group_thousands(size.height()), group_thousands(MAX_IMAGE_PIXELS));
-    const QByteArray format = reader.format();
-    const qint64 units = size.isValid() && format != "webp" ? decoded_pixel_units(path, format, size) : 0;
-    if (units > file.size() * MAX_PIXELS_PER_FILE_BYTE)
-        return QStringLiteral("Cannot read image %1: its header declares %2 pixel values, more than its %3 bytes can "
-                              "hold.")
-            .arg(shown, group_thousands(units), group_thousands(file.size()));
+    if (QString error = quenvale::check_declared_pixels(path, file, reader); !error.isEmpty())
+        return error;
     QImage decoded = reader.read();
     if (decoded.isNull())
         return QStringLiteral("Cannot read image ") + shown + QStringLiteral(": ") + reader.errorString();

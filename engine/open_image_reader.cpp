@@ -1,14 +1,14 @@
 #include "open_image_reader.h"
 
+#include "file_io.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
 
 QString open_image_reader(const QString& path, QFile* file, QImageReader* reader) {
-    file->setFileName(path);
-    if (!file->open(QIODevice::ReadOnly))
-        return QStringLiteral("Cannot read ") + QDir::toNativeSeparators(path) + QStringLiteral(": ") +
-               file->errorString();
+    if (QString error = open_regular_file(path, file); !error.isEmpty())
+        return error;
     reader->setDevice(file);
     reader->setDecideFormatFromContent(true);
     reader->setAutoTransform(false);

@@ -2,6 +2,7 @@
 #include "file_io.h"
 #include "guarded.h"
 #include "message_frame.h"
+#include "message_read_back.h"
 #include "stego_engine.h"
 #include "utf8.h"
 
@@ -97,7 +98,10 @@ StegoResult StegoEngine::_encode_text_with(const QString& carrier_path, const QS
         if (line_separator != "\n")
             text.replace('\n', line_separator);
         const QByteArrayView all(text);
-        if (QString error = write_atomically(output_path, {all.first(head), run, all.sliced(head)}); !error.isEmpty())
+        const ReadBack read_back =
+            quenvale::message_read_back(message, true, [](const QString& path) { return decode_text(path); });
+        if (QString error = write_atomically(output_path, {all.first(head), run, all.sliced(head)}, read_back);
+            !error.isEmpty())
             return {false, error};
         if (progress_cb)
             progress_cb(100);

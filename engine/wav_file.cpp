@@ -104,10 +104,9 @@ QString read_wav_header(QIODevice* device, WavHeader* header) {
 }
 
 QString read_wav_header(const QString& path, WavHeader* header) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("Cannot read ") + QDir::toNativeSeparators(path) + QStringLiteral(": ") +
-               file.errorString();
+    QFile file;
+    if (QString error = open_regular_file(path, &file); !error.isEmpty())
+        return error;
     return read_wav_header(&file, header);
 }
 
@@ -119,7 +118,8 @@ QString read_wav_file(const QString& path, WavFile* wav) {
     return read_wav_header(&buffer, &wav->header);
 }
 
-QString write_wav_file(const QString& path, const WavHeader& format, QByteArrayView samples) {
+QString write_wav_file(const QString& path, const WavHeader& format, QByteArrayView samples,
+                       const ReadBack& read_back) {
     const qint64 data_size = samples.size();
     const qint64 byte_rate = qint64(format.frame_rate) * format.frame_size();
     if (data_size > qint64(0xFFFFFFFF) - (CANONICAL_HEADER_SIZE - 8) || byte_rate > qint64(0xFFFFFFFF) ||
@@ -138,5 +138,5 @@ QString write_wav_file(const QString& path, const WavHeader& format, QByteArrayV
     qToLittleEndian<quint16>(static_cast<quint16>(8 * format.sample_width), header + 34);
     std::memcpy(header + 36, "data", 4);
     qToLittleEndian<quint32>(static_cast<quint32>(data_size), header + 40);
-    return write_atomically(path, {QByteArrayView(header, CANONICAL_HEADER_SIZE), samples});
+    return write_atomically(path, {QByteArrayView(header, CANONICAL_HEADER_SIZE), samples}, read_back);
 }

@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include "file_io.h"
+
 class QIODevice;
 
 // What a PCM WAV file's header says about its samples.
@@ -40,4 +42,6 @@ struct WavFile {
 QString read_wav_file(const QString& path, WavFile* wav);
 
 // Writes a canonical 44-byte-header PCM file holding samples, through the atomic helper.
-QString write_wav_file(const QString& path, const WavHeader& format, QByteArrayView samples);
+// read_back checks the finished file before it replaces anything (see write_atomically).
+QString write_wav_file(const QString& path, const WavHeader& format, QByteArrayView samples,
+                       const ReadBack& read_back = {});

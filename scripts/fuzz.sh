@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang and runs each for the given seconds (default 30).
+# Builds the libFuzzer targets with clang and runs each for the given seconds (default 30):
+#   scripts/fuzz.sh [SECONDS [CMAKE_OPTIONS...]]
 # Findings land in build-fuzz/findings/; each one belongs in tests/fuzz_regressions/ once fixed, named
 # after the reader that takes it (probe_*, wav_*, or decode_* with the extension that picks the method).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
+shift $(($# > 0 ? 1 : 0))
 scripts/setup.sh
-CXX=clang++ scripts/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENVALE_FUZZ=ON
+CXX=clang++ scripts/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENVALE_FUZZ=ON "$@"
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

@@ -8,6 +8,10 @@ packages=(
     qt6-base-dev qt6-image-formats-plugins qt6-qpa-plugins
     fonts-dejavu-core fonts-symbola xvfb xauth x11-utils dpkg-dev
     clang libclang-rt-14-dev
+    # row by row PNG reading and writing
+    libspng-dev libisal-dev zlib1g-dev
+    # the package test's checks, and the SVG writer of resources/artwork
+    lintian desktop-file-utils appstream qt6-svg-dev
 )
 
 missing=()

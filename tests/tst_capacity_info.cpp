@@ -88,8 +88,12 @@ void TestCapacityInfo::capacity_data() {
         << "lossless_alpha.webp" << qt_written(QImage::Format_ARGB32, "webp", 100) << three;
     QTest::newRow("PNG named .jpg opens by content")
         << "png.jpg" << qt_written(QImage::Format_Grayscale8, "png") << one;
+    // Only the header is read, but the file must be large enough to hold what it declares.
     QTest::newRow("large picture, header only")
-        << "large.png" << fixtures::make_png(30000, 10000, 2, {}) << QStringLiteral("~112,500,000 bytes (image LSB)");
+        << "large.png" << fixtures::make_png(30000, 10000, 2, {}) + QByteArray(40 * 1024, '\0')
+        << QStringLiteral("~112,500,000 bytes (image LSB)");
+    QTest::newRow("large picture, header only, file too small to hold it")
+        << "large.png" << fixtures::make_png(30000, 10000, 2, {}) << QStringLiteral("Unknown");
     QTest::newRow("not an image") << "x.png" << QByteArray("not an image") << "Unknown";
     QTest::newRow("empty image file") << "empty.png" << QByteArray() << "Unknown";
     QTest::newRow("missing image") << "missing.bmp" << QByteArray("-") << "Unknown";

@@ -1,5 +1,7 @@
+#include "file_io.h"
 #include "has_image_lib.h"
 #include "media_fixtures.h"
+#include "message_read_back.h"
 #include "stego_engine.h"
 #include "test_files.h"
 
@@ -11,6 +13,8 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -101,6 +105,13 @@ private slots:
     void failures_keep_every_file();
     void cancelled_job_leaves_nothing_data();
     void cancelled_job_leaves_nothing();
+    void read_back_data();
+    void read_back();
+    void refused_read_back_replaces_nothing();
+    void replaced_file_keeps_owner_and_mode();
+    void planted_link_is_not_followed_data();
+    void planted_link_is_not_followed();
+    void longest_names_are_replaced();
     void renamed_output_replaces_nothing_data();
     void renamed_output_replaces_nothing();
 };
@@ -210,6 +221,134 @@ void TestFailingDisk::cancelled_job_leaves_nothing() {
     QCOMPARE(decoded.ok, false);
     QCOMPARE(decoded.text, quenvale::CANCELLED);
     QVERIFY(!reports.contains(100));
+}
+
+void TestFailingDisk::read_back_data() {
+    QTest::addColumn<bool>("found_ok");
+    QTest::addColumn<QString>("found");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("ends_at_marker");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("same message") << true << "héllo"
+                                  << "héllo" << true << true;
+    QTest::newRow("empty message") << true << ""
+                                   << "" << true << true;
+    QTest::newRow("cut at its own marker") << true << "a"
+                                           << "a<<STEG_END>>b" << true << true;
+    QTest::newRow("a trailer keeps the marker") << true << "a<<STEG_END>>b"
+                                                << "a<<STEG_END>>b" << false << true;
+    QTest::newRow("another message") << true << "hallo"
+                                     << "hello" << true << false;
+    QTest::newRow("one bit lost") << true << "hello"
+                                  << "hello!" << false << false;
+    QTest::newRow("nothing found") << false << "No hidden message found in image."
+                                   << "hello" << true << false;
+}
+
+void TestFailingDisk::read_back() {
+    QFETCH(bool, found_ok);
+    QFETCH(QString, found);
+    QFETCH(QString, message);
+    QFETCH(bool, ends_at_marker);
+    QFETCH(bool, accepted);
+    const QString verdict = quenvale::compare_read_back({found_ok, found}, message, ends_at_marker);
+    QCOMPARE(verdict.isEmpty(), accepted);
+    if (!found_ok)
+        QVERIFY2(verdict.contains(found) && verdict.contains(u"nothing was replaced"), qPrintable(verdict));
+}
+
+// A file that fails its read-back never takes the target's place, and leaves nothing beside it.
+void TestFailingDisk::refused_read_back_replaces_nothing() {
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("out.bin"));
+    write_file(target, "earlier output");
+    QByteArray seen;
+    const QString error = write_atomically(target, {QByteArrayView("new bytes")}, [&](const QString& path) {
+        seen = read_file(path);
+        return QStringLiteral("refused");
+    });
+    QCOMPARE(error, QStringLiteral("refused"));
+    QCOMPARE(seen, QByteArray("new bytes"));
+    QCOMPARE(read_file(target), QByteArray("earlier output"));
+    QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("out.bin")});
+}
+
+// Root replacing somebody's file leaves it theirs, and a read-only file stays read-only.
+void TestFailingDisk::replaced_file_keeps_owner_and_mode() {
+    QTemporaryDir dir;
+    const QString carrier = dir.filePath(QStringLiteral("notes.txt"));
+    write_file(carrier, "some notes");
+    const QString output = dir.filePath(QStringLiteral("out.txt"));
+    write_file(output, "earlier output");
+    const QByteArray native = QFile::encodeName(output);
+    QCOMPARE(chmod(native.constData(), 0444), 0);
+    const bool root = geteuid() == 0;
+    if (root)
+        QCOMPARE(chown(native.constData(), 4321, 4322), 0);
+
+    const StegoResult result = StegoEngine::encode(carrier, MESSAGE, output);
+    QVERIFY2(result.ok, qPrintable(result.text));
+    struct stat after {};
+    QCOMPARE(stat(native.constData(), &after), 0);
+    QCOMPARE(after.st_mode & 07777, mode_t(0444));
+    if (root) {
+        QCOMPARE(after.st_uid, uid_t(4321));
+        QCOMPARE(after.st_gid, gid_t(4322));
+    }
+    QCOMPARE(StegoEngine::decode(output).text, MESSAGE);
+}
+
+void TestFailingDisk::planted_link_is_not_followed_data() {
+    QTest::addColumn<uint>("link_owner"); // 0: the user running the test
+    QTest::addColumn<bool>("followed");
+    QTest::newRow("own link") << 0u << true;
+    QTest::newRow("another user's link") << 4321u << false;
+}
+
+// In a sticky world-writable folder such as /tmp, a link another user placed there is not
+// followed: whoever runs the program would replace a file the link's owner cannot reach.
+void TestFailingDisk::planted_link_is_not_followed() {
+    QFETCH(uint, link_owner);
+    QFETCH(bool, followed);
+    if (link_owner != 0 && geteuid() != 0)
+        QSKIP("giving a link to another user needs root");
+    QTemporaryDir dir;
+    const QString shared = dir.filePath(QStringLiteral("shared"));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("shared")));
+    QCOMPARE(chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString precious = dir.filePath(QStringLiteral("precious.txt"));
+    write_file(precious, "precious");
+    const QString link = shared + QStringLiteral("/out.txt");
+    QVERIFY(QFile::link(precious, link));
+    if (link_owner != 0)
+        QCOMPARE(lchown(QFile::encodeName(link).constData(), link_owner, link_owner), 0);
+    const QString carrier = dir.filePath(QStringLiteral("notes.txt"));
+    write_file(carrier, "some notes");
+
+    const StegoResult result = StegoEngine::encode(carrier, MESSAGE, link);
+    QCOMPARE(result.ok, followed);
+    QVERIFY(QFileInfo(link).isSymLink());
+    if (followed) {
+        QCOMPARE(StegoEngine::decode(precious).text, MESSAGE);
+    } else {
+        QVERIFY2(result.text.contains(u"another user"), qPrintable(result.text));
+        QCOMPARE(read_file(precious), QByteArray("precious"));
+    }
+}
+
+// A name of up to the file system's 255 bytes can be written and then replaced.
+void TestFailingDisk::longest_names_are_replaced() {
+    QTemporaryDir dir;
+    const QString carrier = dir.filePath(QStringLiteral("notes.txt"));
+    write_file(carrier, "some notes");
+    for (const int length : {249, 255}) {
+        const QString output = dir.filePath(QString(length - 4, u'n') + QStringLiteral(".txt"));
+        for (const QString& message : {QStringLiteral("first"), QStringLiteral("second")}) {
+            const StegoResult result = StegoEngine::encode(carrier, message, output);
+            QVERIFY2(result.ok, qPrintable(result.text));
+            QCOMPARE(StegoEngine::decode(output).text, message);
+        }
+    }
 }
 
 void TestFailingDisk::renamed_output_replaces_nothing_data() {

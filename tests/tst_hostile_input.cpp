@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 // Address-space limits do not work under AddressSanitizer, which reserves terabytes up front.
 #if defined(__SANITIZE_ADDRESS__)
@@ -82,6 +83,8 @@ private slots:
     void initTestCase();
     void clear_result_data();
     void clear_result();
+    void not_a_regular_file_data();
+    void not_a_regular_file();
 };
 
 void TestHostileInput::initTestCase() {
@@ -101,14 +104,23 @@ void TestHostileInput::clear_result_data() {
     for (const char* operation : {"decode", "encode"})
         QTest::addRow("PNG of 100000 × 100000, %s", operation)
             << "huge.png" << huge_png << operation << false << "Image too large: 100,000 × 100,000 pixels";
-    QTest::newRow("PNG of 100000 × 100000, capacity")
-        << "huge.png" << huge_png << "capacity" << true << "~3,750,000,000 bytes (image LSB)";
+    // The estimate trusts a header no more than hiding does.
+    QTest::newRow("PNG of 100000 × 100000, capacity") << "huge.png" << huge_png << "capacity" << true << "Unknown";
     QTest::newRow("BMP declaring 100 million pixels in 57 bytes")
         << "empty_pixels.bmp" << bmp_without_pixels(50'000'000, 2) << "decode" << false
         << "100,000,000 pixel values, more than its 57 bytes can hold";
     QTest::newRow("BMP stored top down, declaring 100 million pixels in 57 bytes")
         << "top_down.bmp" << bmp_without_pixels(50'000'000, quint32(-2)) << "decode" << false
         << "100,000,000 pixel values, more than its 57 bytes can hold";
+    // Few enough pixel values for its size to pass, but Qt's reader makes up black rows for the rest.
+    QByteArray cut_short = bmp_without_pixels(15000, 15000);
+    cut_short += QByteArray(28 * 1024 - cut_short.size(), '\x5A');
+    for (const char* operation : {"decode", "encode"})
+        QTest::addRow("BMP of 15000 × 15000 in 28 KB, %s", operation)
+            << "cut_short.bmp" << cut_short << operation << false
+            << "its pixel data is cut short (28,618 of 675,000,000 bytes present)";
+    QTest::newRow("BMP of 15000 × 15000 in 28 KB, capacity")
+        << "cut_short.bmp" << cut_short << "capacity" << true << "Unknown";
     // The decoder allocates the whole logical screen, however small the frame on it.
     const QByteArray screen_gif = QByteArray("GIF89a") + le16(10240) + le16(2103) +
                                   QByteArray::fromHex("800000ffffff000000") +
@@ -191,6 +203,45 @@ void TestHostileInput::clear_result() {
     QCOMPARE(companion.ok, ok);
     QVERIFY2(companion.text.contains(expected), qPrintable(companion.text));
     QVERIFY(read_file(file) == contents);
+#endif
+}
+
+void TestHostileInput::not_a_regular_file_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("operation");
+    for (const char* kind : {"pipe", "endless device"})
+        for (const char* name : {"x.png", "x.wav", "x.txt", "x.bin"})
+            for (const char* operation : {"encode", "decode", "capacity"})
+                QTest::addRow("%s named %s, %s", kind, name, operation) << kind << name << operation;
+}
+
+// A pipe would wait forever for a writer and a device never ends: both are refused before
+// anything is read, by name as carrier or steg file, and the capacity is unknown.
+void TestHostileInput::not_a_regular_file() {
+    QFETCH(QString, kind);
+    QFETCH(QString, name);
+    QFETCH(QString, operation);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(name);
+    if (kind == u"pipe")
+        QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
+    const QString output = dir.filePath(QStringLiteral("out_") + name);
+    const QString expected =
+        operation == u"capacity" ? QStringLiteral("Unknown") : QStringLiteral("not a regular file");
+
+    const Outcome engine = run_engine(operation, file, output);
+    QCOMPARE(engine.ok, operation == u"capacity");
+    QVERIFY2(engine.text.contains(expected), qPrintable(engine.text));
+    QVERIFY(!QFileInfo::exists(output));
+
+#ifndef QUENVALE_ASAN
+    const Outcome companion = run_companion(operation, file, output);
+    QCOMPARE(companion.ok, operation == u"capacity");
+    QVERIFY2(companion.text.contains(expected), qPrintable(companion.text));
+    QVERIFY(!QFileInfo::exists(output));
 #endif
 }
 

@@ -1,6 +1,6 @@
 // Draws the program's icon and splash picture. Run it after changing the drawing:
 //   draw_artwork RESOURCES_FOLDER
-// and commit the pictures it writes (icon.png, icon.ico, splash.png).
+// and commit the pictures it writes (icon.png, icon.ico, splash.png, and the menu icons in icons/).
 
 #include <QGuiApplication>
 #include <QImage>
@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QRandomGenerator>
+#include <QSvgGenerator>
 
 #include <cstdio>
 
@@ -28,16 +29,19 @@ void paint_emblem(QPainter& painter, const QRectF& box) {
     QPainterPath rounded;
     rounded.addRoundedRect(QRectF(0, 0, size, size), size * 0.18, size * 0.18);
     painter.fillPath(rounded, QColor(26, 26, 26));
-    painter.setClipPath(rounded);
 
+    // Cells are cut to the rounded square rather than clipped, so that the SVG writer, which drops clipping,
+    // draws the same shape.
     QRandomGenerator bits(7);
     const int cells = 8;
     const qreal cell = size / cells;
     for (int row = 0; row < cells; ++row)
         for (int col = 0; col < cells; ++col)
-            if (bits.bounded(2))
-                painter.fillRect(QRectF(col * cell + cell * 0.12, row * cell + cell * 0.12, cell * 0.76, cell * 0.76),
-                                 QColor(42, 42, 42));
+            if (bits.bounded(2)) {
+                QPainterPath square;
+                square.addRect(QRectF(col * cell + cell * 0.12, row * cell + cell * 0.12, cell * 0.76, cell * 0.76));
+                painter.fillPath(square.intersected(rounded), QColor(42, 42, 42));
+            }
 
     QPainterPath eye;
     eye.moveTo(size * 0.08, size * 0.5);
@@ -58,7 +62,6 @@ void paint_emblem(QPainter& painter, const QRectF& box) {
     painter.setBrush(QColor(255, 255, 255, 200));
     painter.drawEllipse(QPointF(size * 0.56, size * 0.44), size * 0.025, size * 0.025);
 
-    painter.setClipping(false);
     painter.setPen(QPen(QColor(0x3a, 0x3a, 0x3a), size * 0.02));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(rounded);
@@ -71,6 +74,23 @@ QImage draw_icon(int size) {
     QPainter painter(&icon);
     paint_emblem(painter, QRectF(0, 0, size, size));
     return icon;
+}
+
+// The scalable menu icon: the same drawing, written as SVG.
+bool save_svg_icon(const QString& path) {
+    const int size = 256;
+    QSvgGenerator svg;
+    svg.setFileName(path);
+    svg.setSize(QSize(size, size));
+    svg.setViewBox(QRect(0, 0, size, size));
+    svg.setTitle(QStringLiteral("Quenvale"));
+    QPainter painter;
+    if (!painter.begin(&svg)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    paint_emblem(painter, QRectF(0, 0, size, size));
+    return painter.end();
 }
 
 // The title and maker are painted over this at start-up, in the bands y 40-100 and
@@ -118,8 +138,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]) + u'/';
-    const bool ok = save(draw_icon(256), folder + QStringLiteral("icon.png"), "png") &&
-                    save(draw_icon(64), folder + QStringLiteral("icon.ico"), "ico") &&
-                    save(draw_splash(), folder + QStringLiteral("splash.png"), "png");
+    bool ok = save(draw_icon(256), folder + QStringLiteral("icon.png"), "png") &&
+              save(draw_icon(64), folder + QStringLiteral("icon.ico"), "ico") &&
+              save(draw_splash(), folder + QStringLiteral("splash.png"), "png") &&
+              save_svg_icon(folder + QStringLiteral("icons/quenvale.svg"));
+    // Each menu size is drawn at that size rather than scaled, so that small icons stay sharp.
+    for (const int size : {16, 32, 48, 64, 128, 256})
+        ok = ok && save(draw_icon(size), folder + QStringLiteral("icons/quenvale-%1.png").arg(size), "png");
     return ok ? 0 : 1;
 }

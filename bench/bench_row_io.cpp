@@ -1,0 +1,262 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "bench_row_io.h"
+
+#include "bench_carriers.h"
+#include "bmp_row_writer.h"
+#include "file_io.h"
+#include "measure_child.h"
+#include "open_row_reader.h"
+#include "png_row_writer.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using quenvale::RowReader;
+using quenvale::Status;
+
+// The peak resident size of this process image alone, which starts afresh at exec.
+long peak_kilobytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+int failed(const QString& why) {
+    std::printf("%s\n", qPrintable(why));
+    return 1;
+}
+
+// Copies every row of in to out, PNG or BMP by out's name: the reading and writing an image
+// encode does, without the few thousand changed bits.
+int row_copy(const QString& in, const QString& out) {
+    QElapsedTimer timer;
+    timer.start();
+    std::unique_ptr<RowReader> reader;
+    if (Status status = quenvale::open_row_reader(in, &reader); !status.ok())
+        return failed(status.error());
+    if (!reader)
+        return failed(in + QStringLiteral(" is not read row by row"));
+    std::vector<QRgb> row(size_t(reader->width()));
+    const bool png = out.endsWith(QStringLiteral(".png"));
+    QString setting;
+    const QString error = write_atomically(out, [&](QIODevice* device) -> QString {
+        quenvale::PngRowWriter png_writer(device, reader->width(), reader->height());
+        quenvale::BmpRowWriter bmp_writer(device, reader->width(), reader->height());
+        for (qint64 y = 0; y < reader->height(); ++y) {
+            if (Status status = reader->read_row(row.data()); !status.ok())
+                return status.error();
+            if (Status status = png ? png_writer.write_row(row.data()) : bmp_writer.write_row(row.data()); !status.ok())
+                return status.error();
+        }
+        if (png)
+            setting = png_writer.setting() == quenvale::PngDeflater::Setting::ShortWindow
+                          ? QStringLiteral("ISA-L short window")
+                          : QStringLiteral("zlib");
+        return {};
+    });
+    if (!error.isEmpty())
+        return failed(error);
+    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    if (png)
+        std::fprintf(stderr, "    deflate chosen: %s\n", qPrintable(setting));
+    std::printf("%.9f %ld\n", seconds, peak_kilobytes());
+    return 0;
+}
+
+// Reads the first rows of in, all of them when rows is 0.
+int row_read(const QString& in, qint64 rows) {
+    QElapsedTimer timer;
+    timer.start();
+    std::unique_ptr<RowReader> reader;
+    if (Status status = quenvale::open_row_reader(in, &reader); !status.ok())
+        return failed(status.error());
+    if (!reader)
+        return failed(in + QStringLiteral(" is not read row by row"));
+    std::vector<QRgb> row(size_t(reader->width()));
+    const qint64 count = rows == 0 ? reader->height() : std::min(rows, reader->height());
+    for (qint64 y = 0; y < count; ++y) {
+        if (Status status = reader->read_row(row.data()); !status.ok())
+            return failed(status.error());
+    }
+    std::printf("%.9f %ld\n", double(timer.nsecsElapsed()) / 1e9, peak_kilobytes());
+    return 0;
+}
+
+// Window-like panels of flat colour, a few lines of "text" and a title bar: what a
+// screenshot holds, with long runs and repeats that want deflate's long window.
+QImage screenshot_like(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* p = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            QRgb c = qRgb(236, 236, 236);
+            if (y < 40)
+                c = qRgb(40, 44, 52);
+            else if (x < width / 5)
+                c = qRgb(250, 250, 250);
+            const int line = (y - 60) % 24;
+            const bool text_row = y > 60 && line < 12 && (x * 7 + y / 24 * 13) % 97 < 60;
+            if (text_row && ((x / 2 + line) % 5 == 0 || (x + line / 3) % 7 == 0))
+                c = qRgb(30, 30, 30);
+            if (x > width / 2 && x < width / 2 + width / 4 && y > height / 3 && y < height / 3 + height / 5)
+                c = qRgb(66, 133, 244);
+            p[x] = c;
+        }
+    }
+    return image;
+}
+
+// A large photograph-like PNG written row by row: smooth gradients with a little noise.
+QString write_big_photo(const QString& path, int width, int height) {
+    return write_atomically(path, [&](QIODevice* device) -> QString {
+        quenvale::PngRowWriter writer(device, width, height);
+        std::vector<QRgb> row(static_cast<size_t>(width));
+        quint64 noise = 0x9E3779B97F4A7C15ull;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                noise ^= noise << 13;
+                noise ^= noise >> 7;
+                noise ^= noise << 17;
+                const int wave = int(30 * std::sin(x * 9.0 / width) + 30 * std::cos(y * 7.0 / height));
+                const int j = int(noise % 5) - 2;
+                row[size_t(x)] = qRgb(qBound(0, 80 + 100 * x / width + wave + j, 255),
+                                      qBound(0, 70 + 120 * y / height - wave + j, 255),
+                                      qBound(0, 90 + wave / 2 + int((noise >> 8) % 5) - 2, 255));
+            }
+            if (Status status = writer.write_row(row.data()); !status.ok())
+                return status.error();
+        }
+        return {};
+    });
+}
+
+struct Figure {
+    const char* operation = nullptr;
+    ChildRun run;
+    qint64 bytes = -1;
+    const char* floor = nullptr;
+    ChildRun floor_run;
+    qint64 floor_bytes = -1;
+};
+
+void print_figure(const Figure& f) {
+    std::printf("| %-40s | %8.3f s | %7.1f MB | %11s |", f.operation, f.run.seconds, double(f.run.peak_bytes) / 1e6,
+                f.bytes < 0 ? "" : qPrintable(QString::number(f.bytes)));
+    if (f.floor == nullptr) {
+        std::printf(" %-28s | %10s | %10s | %11s | %10s | %10s |\n", "", "", "", "", "", "");
+        return;
+    }
+    std::printf(" %-28s | %8.3f s | %7.1f MB | %11s | %10.3f |", f.floor, f.floor_run.seconds,
+                double(f.floor_run.peak_bytes) / 1e6,
+                f.floor_bytes < 0 ? "" : qPrintable(QString::number(f.floor_bytes)),
+                f.run.seconds / f.floor_run.seconds);
+    if (f.bytes >= 0 && f.floor_bytes > 0)
+        std::printf(" %10.3f |\n", double(f.bytes) / double(f.floor_bytes));
+    else
+        std::printf(" %10s |\n", "");
+}
+
+} // namespace
+
+bool is_row_io_command(const QStringList& args) {
+    return args.size() == 3 && (args[0] == u"row-copy" || args[0] == u"row-read");
+}
+
+int run_row_io_command(const QStringList& args) {
+    if (args[0] == u"row-copy")
+        return row_copy(args[1], args[2]);
+    return row_read(args[1], args[2].toLongLong());
+}
+
+int run_row_io_bench(const QString& program, bool quick) {
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        std::fprintf(stderr, "quenvale-bench: cannot create a temporary folder\n");
+        return 2;
+    }
+    const auto o = [&](const char* name) -> QString { return dir.path() + u'/' + QLatin1String(name); };
+    std::fprintf(stderr, "Making pictures in %s\n", qPrintable(dir.path()));
+    CarrierSizes sizes = quick ? CarrierSizes::quick() : CarrierSizes();
+    sizes.audio_seconds = 1;
+    sizes.text_bytes = 1000;
+    sizes.binary_bytes = 1000;
+    const Carriers c = make_carriers(dir.path(), sizes);
+    const QString flat = o("screenshot.png");
+    if (!screenshot_like(quick ? 960 : 3840, quick ? 540 : 2160).save(flat))
+        return 2;
+    const QString big = o("big.png");
+    const int big_width = quick ? 2000 : 20000;
+    const int big_height = quick ? 1500 : 15000;
+    if (QString error = write_big_photo(big, big_width, big_height); !error.isEmpty()) {
+        std::fprintf(stderr, "quenvale-bench: %s\n", qPrintable(error));
+        return 2;
+    }
+
+    const int runs = quick ? 1 : 3;
+    const auto measure = [&](const QStringList& args, int times) {
+        std::fprintf(stderr, "  %s\n", qPrintable(args.join(u' ')));
+        std::vector<ChildRun> all;
+        for (int i = 0; i < times; ++i)
+            all.push_back(run_child(program, args));
+        return median_of(all);
+    };
+    const auto size_of = [](const QString& path) { return QFileInfo(path).size(); };
+    const auto copy = [&](const QString& in, const char* out) {
+        return measure({QStringLiteral("row-copy"), in, o(out)}, runs);
+    };
+    const auto qt_load_save = [&](const QString& in, const char* out) {
+        return measure({QStringLiteral("qt-load-save"), in, o(out), QStringLiteral("-1")}, runs);
+    };
+    const auto qt_load = [&](const QString& in) { return measure({QStringLiteral("qt-load"), in}, runs); };
+    const auto read = [&](const QString& in, int rows) {
+        return measure({QStringLiteral("row-read"), in, QString::number(rows)}, runs);
+    };
+
+    std::vector<Figure> figures;
+    figures.push_back({"rows PNG -> PNG, photo", copy(c.photo_png, "photo_rows.png"), size_of(o("photo_rows.png")),
+                       "Qt load+save PNG default", qt_load_save(c.photo_png, "photo_qt.png"),
+                       size_of(o("photo_qt.png"))});
+    figures.push_back({"rows PNG -> PNG, screenshot", copy(flat, "flat_rows.png"), size_of(o("flat_rows.png")),
+                       "Qt load+save PNG default", qt_load_save(flat, "flat_qt.png"), size_of(o("flat_qt.png"))});
+    figures.push_back({"rows BMP -> BMP, photo", copy(c.photo_bmp, "photo_rows.bmp"), size_of(o("photo_rows.bmp")),
+                       "Qt load+save BMP", qt_load_save(c.photo_bmp, "photo_qt.bmp"), size_of(o("photo_qt.bmp"))});
+    const ChildRun photo_load = qt_load(c.photo_png);
+    figures.push_back({"rows read PNG photo, first 10", read(c.photo_png, 10), -1, "Qt load PNG", photo_load, -1});
+    figures.push_back({"rows read PNG photo, all", read(c.photo_png, 0), -1, "Qt load PNG", photo_load, -1});
+    const ChildRun bmp_load = qt_load(c.photo_bmp);
+    figures.push_back({"rows read BMP photo, first 10", read(c.photo_bmp, 10), -1, "Qt load BMP", bmp_load, -1});
+    figures.push_back({"rows read BMP photo, all", read(c.photo_bmp, 0), -1, "Qt load BMP", bmp_load, -1});
+    Figure large;
+    large.operation = "rows PNG -> PNG, large photo";
+    // Run once: it is here for its memory, which does not vary, and takes minutes.
+    large.run = measure({QStringLiteral("row-copy"), big, o("big_rows.png")}, 1);
+    large.bytes = size_of(o("big_rows.png"));
+    figures.push_back(large);
+
+    const ChildRun resting = measure({QStringLiteral("rest")}, 1);
+    std::printf(
+        "Photo %d x %d, screenshot %d x %d, large photo %d x %d. Median of %d run(s), the large photo once; a child "
+        "process at rest holds %.1f MB.\n\n",
+        sizes.photo_width, sizes.photo_height, quick ? 960 : 3840, quick ? 540 : 2160, big_width, big_height, runs,
+        double(resting.peak_bytes) / 1e6);
+    std::printf("| %-40s | %10s | %10s | %11s | %-28s | %10s | %10s | %11s | %10s | %10s |\n", "operation", "time",
+                "peak", "bytes", "floor", "time", "peak", "bytes", "time ratio", "size ratio");
+    for (const Figure& f : figures)
+        print_figure(f);
+    return 0;
+}

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "open_row_reader.h"
+
+#include "bmp_row_reader.h"
+#include "png_row_reader.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace quenvale {
+
+Status open_row_reader(const QString& path, std::unique_ptr<RowReader>* reader) {
+    reader->reset();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString(QStringLiteral("Cannot read ") + QDir::toNativeSeparators(path) + QStringLiteral(": ") +
+                       file.errorString());
+    const QByteArray signature = file.read(8);
+    file.close();
+    if (signature == QByteArrayView("\x89PNG\r\n\x1a\n"))
+        return PngRowReader::open(path, reader);
+    if (signature.startsWith("BM"))
+        return BmpRowReader::open(path, reader);
+    return {};
+}
+
+} // namespace quenvale

@@ -1,0 +1,487 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Row by row reading and writing of pictures against Qt's whole-picture path: every stored
+// form the row readers take must give the very values the whole-picture loader gives, and
+// what the row writers produce must read back unchanged.
+
+#include "bmp_row_writer.h"
+#include "load_rgb_image.h"
+#include "media_fixtures.h"
+#include "open_row_reader.h"
+#include "png_row_writer.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <vector>
+
+using namespace fixtures;
+using quenvale::BmpRowWriter;
+using quenvale::PngDeflater;
+using quenvale::PngRowWriter;
+using quenvale::RowReader;
+
+namespace {
+
+// xorshift32: values that differ in every bit from pixel to pixel, the same on every run.
+struct Noise {
+    quint32 state = 2463534242u;
+    quint32 next() {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    }
+};
+
+// The samples of each row packed as PNG stores them: depths below 8 fill a byte from its
+// high bits, 16-bit samples are big-endian.
+QByteArray png_rows(int width, int height, int samples_per_pixel, int depth, quint32 sample_limit) {
+    QByteArray raw;
+    Noise noise;
+    for (int y = 0; y < height; ++y) {
+        raw.append('\0');
+        quint32 bits = 0;
+        int filled = 0;
+        for (int i = 0; i < width * samples_per_pixel; ++i) {
+            const quint32 sample = noise.next() % sample_limit;
+            if (depth == 16) {
+                raw.append(char(sample >> 8));
+                raw.append(char(sample & 0xff));
+            } else {
+                bits = (bits << depth) | sample;
+                filled += depth;
+                if (filled == 8) {
+                    raw.append(char(bits));
+                    bits = 0;
+                    filled = 0;
+                }
+            }
+        }
+        if (filled > 0)
+            raw.append(char(bits << (8 - filled)));
+    }
+    return raw;
+}
+
+struct PngForm {
+    int colour_type;
+    int depth;
+    bool transparency = false; // a tRNS chunk
+    bool interlaced = false;
+};
+
+QByteArray png_file(int width, int height, const PngForm& form) {
+    static const int SAMPLES[] = {1, 0, 3, 1, 2, 0, 4};
+    const int samples = SAMPLES[form.colour_type];
+    const quint32 limit = 1u << form.depth;
+    QByteArray png = QByteArray::fromHex("89504e470d0a1a0a");
+    png += png_chunk("IHDR", be32(quint32(width)) + be32(quint32(height)) + char(form.depth) + char(form.colour_type) +
+                                 char(0) + char(0) + char(form.interlaced ? 1 : 0));
+    Noise noise;
+    if (form.colour_type == 3) {
+        QByteArray palette;
+        for (quint32 i = 0; i < limit * 3; ++i)
+            palette.append(char(noise.next()));
+        png += png_chunk("PLTE", palette);
+    }
+    if (form.transparency) {
+        QByteArray trns;
+        if (form.colour_type == 3) {
+            for (quint32 i = 0; i < limit; ++i)
+                trns.append(char(i % 3 == 0 ? 0 : noise.next()));
+        } else {
+            // A colour key: pixels of this value become fully transparent.
+            for (int i = 0; i < (form.colour_type == 0 ? 1 : 3); ++i)
+                trns += QByteArray(1, '\0') + char(form.depth == 16 ? 7 : 1);
+        }
+        png += png_chunk("tRNS", trns);
+    }
+    png += png_chunk("IDAT", qCompress(png_rows(width, height, samples, form.depth, limit)).mid(4));
+    png += png_chunk("IEND", {});
+    return png;
+}
+
+struct BmpForm {
+    int depth = 24;
+    bool top_down = false;
+    quint32 info_size = 40;
+    quint32 compression = 0; // 3: bit fields
+};
+
+QByteArray bmp_file(int width, int height, const BmpForm& form) {
+    const int stride = (width * form.depth + 31) / 32 * 4;
+    QByteArray info = le32(form.info_size) + le32(quint32(width)) + le32(quint32(form.top_down ? -height : height)) +
+                      le16(1) + le16(quint16(form.depth)) + le32(form.compression) + le32(quint32(stride * height)) +
+                      le32(2835) + le32(2835) + le32(0) + le32(0);
+    const QByteArray masks = le32(0x00ff0000) + le32(0x0000ff00) + le32(0x000000ff) + le32(0xff000000);
+    if (form.info_size > 40)
+        info += QByteArray(masks + QByteArray(int(form.info_size), 0)).left(int(form.info_size) - 40);
+    else if (form.compression == 3)
+        info += masks.left(12);
+    const quint32 offset = 14 + quint32(info.size());
+    QByteArray pixels;
+    Noise noise;
+    for (int i = 0; i < stride * height; ++i)
+        pixels.append(char(noise.next()));
+    return "BM" + le32(offset + quint32(pixels.size())) + le32(0) + le32(offset) + info + pixels;
+}
+
+// Reads every row of the picture at path; an empty reader means the whole-picture path.
+quenvale::Status read_all_rows(const QString& path, std::unique_ptr<RowReader>* reader, std::vector<QRgb>* pixels) {
+    if (quenvale::Status status = quenvale::open_row_reader(path, reader); !status.ok() || !*reader)
+        return status;
+    const RowReader& r = **reader;
+    pixels->assign(size_t(r.width() * r.height()), 0);
+    for (qint64 y = 0; y < r.height(); ++y) {
+        if (quenvale::Status status = (*reader)->read_row(pixels->data() + y * r.width()); !status.ok())
+            return status;
+    }
+    return {};
+}
+
+// A device that takes the first capacity bytes written and fails every write after them.
+class FullDevice final : public QIODevice {
+public:
+    explicit FullDevice(qint64 capacity) : _capacity(capacity) { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 size) override {
+        if (size > _capacity) {
+            setErrorString(QStringLiteral("No space left on device"));
+            return -1;
+        }
+        _capacity -= size;
+        return size;
+    }
+
+private:
+    qint64 _capacity;
+};
+
+QImage noise_picture(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    Noise noise;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, noise.next() | 0xff000000u);
+    return image;
+}
+
+// Large areas of one colour with sharp edges, like a screenshot.
+QImage flat_picture(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, ((x / 40 + y / 25) % 3 == 0) ? qRgb(240, 240, 240) : qRgb(30, 60, 200 + (y % 2)));
+    return image;
+}
+
+} // namespace
+
+class TestRowIo final : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir _dir;
+
+    QString _save(const QString& name, const QByteArray& bytes) {
+        const QString path = _dir.filePath(name);
+        if (!write_file(path, bytes))
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+private slots:
+    void both_paths_give_the_same_values_data() {
+        QTest::addColumn<QByteArray>("file");
+        constexpr int W = 13; // odd, so that rows of small depths end inside a byte
+        constexpr int H = 7;
+        struct Named {
+            const char* name;
+            PngForm form;
+        };
+        const Named pngs[] = {
+            {"grey 1-bit", {0, 1}},
+            {"grey 2-bit", {0, 2}},
+            {"grey 4-bit", {0, 4}},
+            {"grey 8-bit", {0, 8}},
+            {"grey 16-bit", {0, 16}},
+            {"grey 8-bit colour key", {0, 8, true}},
+            {"grey 16-bit colour key", {0, 16, true}},
+            {"grey+alpha 8-bit", {4, 8}},
+            {"grey+alpha 16-bit", {4, 16}},
+            {"palette 1-bit", {3, 1}},
+            {"palette 2-bit with tRNS", {3, 2, true}},
+            {"palette 4-bit", {3, 4}},
+            {"palette 8-bit", {3, 8}},
+            {"palette 8-bit with tRNS", {3, 8, true}},
+            {"RGB 8-bit", {2, 8}},
+            {"RGB 8-bit colour key", {2, 8, true}},
+            {"RGB 16-bit", {2, 16}},
+            {"RGBA 8-bit", {6, 8}},
+            {"RGBA 16-bit", {6, 16}},
+        };
+        for (const Named& p : pngs)
+            QTest::newRow(p.name) << png_file(W, H, p.form);
+        QTest::newRow("BMP 24-bit bottom up") << bmp_file(W, H, {24, false});
+        QTest::newRow("BMP 24-bit top down") << bmp_file(W, H, {24, true});
+        QTest::newRow("BMP 32-bit bottom up") << bmp_file(W, H, {32, false});
+        QTest::newRow("BMP 32-bit top down") << bmp_file(W, H, {32, true});
+        QTest::newRow("BMP 32-bit bit fields") << bmp_file(W, H, {32, false, 40, 3});
+        QTest::newRow("BMP 32-bit V5 bit fields with alpha") << bmp_file(W, H, {32, true, 124, 3});
+        QTest::newRow("BMP 24-bit V4 header") << bmp_file(W, H, {24, false, 108, 0});
+    }
+
+    // Every value, not a sample: a rounding that differs for a few inputs shows here.
+    void both_paths_give_the_same_values() {
+        QFETCH(QByteArray, file);
+        const QString path = _save(QStringLiteral("variant"), file);
+        QImage whole;
+        QCOMPARE(load_rgb_image(path, &whole), QString());
+        std::unique_ptr<RowReader> reader;
+        std::vector<QRgb> rows;
+        const quenvale::Status status = read_all_rows(path, &reader, &rows);
+        QCOMPARE(status.error(), QString());
+        QVERIFY(reader);
+        QCOMPARE(reader->width(), whole.width());
+        QCOMPARE(reader->height(), whole.height());
+        for (int y = 0; y < whole.height(); ++y) {
+            for (int x = 0; x < whole.width(); ++x) {
+                const QRgb row_value = rows[size_t(y * whole.width() + x)];
+                if (row_value != (whole.pixel(x, y) | 0xff000000u))
+                    QFAIL(qPrintable(QStringLiteral("pixel (%1, %2): rows give %3, whole picture %4")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(row_value, 8, 16)
+                                         .arg(whole.pixel(x, y) | 0xff000000u, 8, 16)));
+            }
+        }
+    }
+
+    void other_forms_go_to_the_whole_picture_path_data() {
+        QTest::addColumn<QByteArray>("file");
+        PngForm interlaced{2, 8};
+        interlaced.interlaced = true;
+        QTest::newRow("interlaced PNG") << png_file(8, 8, interlaced);
+        QTest::newRow("PNG 16-bit RGB with a colour key") << png_file(8, 8, {2, 16, true});
+        QTest::newRow("BMP 8-bit palette") << bmp_file(4, 4, {8, false});
+        QTest::newRow("BMP 16-bit") << bmp_file(4, 4, {16, false});
+        QTest::newRow("BMP RLE") << bmp_file(4, 4, {8, false, 40, 1});
+        QTest::newRow("BMP 24-bit bit fields") << bmp_file(4, 4, {24, false, 40, 3});
+        QTest::newRow("BMP OS/2 header") << bmp_file(4, 4, {24, false, 12, 0});
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        make_rgb(8, 8).save(&buffer, "JPG");
+        QTest::newRow("JPEG") << jpeg;
+        QTest::newRow("not a picture") << QByteArray("plain text, no picture at all");
+    }
+
+    void other_forms_go_to_the_whole_picture_path() {
+        QFETCH(QByteArray, file);
+        std::unique_ptr<RowReader> reader;
+        const quenvale::Status status = quenvale::open_row_reader(_save(QStringLiteral("other"), file), &reader);
+        QCOMPARE(status.error(), QString());
+        QVERIFY(!reader);
+    }
+
+    void damaged_headers_fail_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("expected");
+        QByteArray bad_crc = png_file(4, 4, {2, 8});
+        bad_crc[29] = char(bad_crc[29] ^ 1); // the IHDR chunk's CRC
+        QTest::newRow("PNG header CRC") << bad_crc << QStringLiteral("checksum");
+        QByteArray huge = png_file(4, 4, {2, 8});
+        huge.replace(16, 8, QByteArray(be32(100'000) + be32(100'000)));
+        huge.replace(29, 4, be32(crc32(huge.mid(12, 17))));
+        QTest::newRow("PNG of more pixels than its bytes hold")
+            << huge << QStringLiteral("10,000,000,000 pixel values, more than its");
+        QTest::newRow("PNG cut in its header") << png_file(4, 4, {2, 8}).left(20) << QStringLiteral("ends");
+        QByteArray no_width = bmp_file(4, 4, {});
+        no_width.replace(18, 4, le32(0));
+        QTest::newRow("BMP of no width") << no_width << QStringLiteral("0 × 4 pixels");
+        QByteArray lowest_height = bmp_file(4, 4, {});
+        lowest_height.replace(22, 4, le32(0x80000000u));
+        QTest::newRow("BMP of the lowest height") << lowest_height << QStringLiteral("× 2,147,483,648 pixels");
+        QByteArray wide = bmp_file(4, 4, {});
+        wide.replace(18, 4, le32(0x7fffffff));
+        QTest::newRow("BMP wider than its file") << wide << QStringLiteral("cut short (48 of 25,769,803,776 bytes");
+        QByteArray tall = bmp_file(4, 4, {});
+        tall.replace(22, 4, le32(0x7fffffff));
+        QTest::newRow("BMP taller than its file") << tall << QStringLiteral("cut short (48 of 25,769,803,764 bytes");
+        QByteArray early = bmp_file(4, 4, {});
+        early.replace(10, 4, le32(20));
+        QTest::newRow("BMP pixels inside the header") << early << QStringLiteral("starts inside its header");
+    }
+
+    void damaged_headers_fail() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, expected);
+        std::unique_ptr<RowReader> reader;
+        std::vector<QRgb> rows;
+        const quenvale::Status status = read_all_rows(_save(QStringLiteral("damaged"), file), &reader, &rows);
+        QVERIFY(!status.ok());
+        QVERIFY2(status.error().contains(expected), qPrintable(status.error()));
+    }
+
+    void cut_files_fail_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<qsizetype>("pixels_end"); // the first byte after the last byte of pixel data
+        const QByteArray png = png_file(9, 5, {2, 8});
+        QTest::newRow("PNG") << png << png.size() - 4; // libspng leaves the CRC of IEND, which holds nothing, unread
+        const QByteArray bmp = bmp_file(9, 5, {24, false});
+        QTest::newRow("BMP bottom up") << bmp << bmp.size();
+        const QByteArray top_down = bmp_file(9, 5, {32, true});
+        QTest::newRow("BMP top down") << top_down << top_down.size();
+    }
+
+    // Pixel data cut short is an error, never rows of made-up pixels.
+    void cut_files_fail() {
+        QFETCH(QByteArray, file);
+        QFETCH(qsizetype, pixels_end);
+        for (qsizetype cut = 0; cut < pixels_end; ++cut) {
+            std::unique_ptr<RowReader> reader;
+            std::vector<QRgb> rows;
+            const quenvale::Status status = read_all_rows(_save(QStringLiteral("cut"), file.left(cut)), &reader, &rows);
+            // Too short to be known as a picture: the whole-picture loader reports it.
+            if (status.ok() && !reader && cut < 8)
+                continue;
+            QVERIFY2(!status.ok(), qPrintable(QStringLiteral("cut at %1 of %2 bytes").arg(cut).arg(file.size())));
+        }
+    }
+
+    void flipped_bits_never_crash_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("checked"); // whether every changed bit must be found
+        QTest::newRow("PNG") << png_file(5, 3, {6, 16, false}) << true;
+        QTest::newRow("BMP") << bmp_file(3, 3, {32, false, 40, 3}) << false;
+    }
+
+    // Every chunk of a PNG carries a CRC, so a flipped bit anywhere fails; a BMP
+    // has no check and only must not crash.
+    void flipped_bits_never_crash() {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, checked);
+        for (qsizetype i = 0; i < file.size(); ++i) {
+            for (int bit = 0; bit < 8; ++bit) {
+                QByteArray damaged = file;
+                damaged[i] = char(damaged[i] ^ (1 << bit));
+                std::unique_ptr<RowReader> reader;
+                std::vector<QRgb> rows;
+                const quenvale::Status status =
+                    read_all_rows(_save(QStringLiteral("flipped"), damaged), &reader, &rows);
+                // A flip that makes the picture look interlaced is left to the whole-picture loader.
+                if (checked && i >= 8)
+                    QVERIFY2(!status.ok() || !reader, qPrintable(QStringLiteral("byte %1 bit %2").arg(i).arg(bit)));
+            }
+        }
+    }
+
+    void png_writer_round_trip_data() {
+        QTest::addColumn<QImage>("picture");
+        QTest::addColumn<int>("setting");
+        // Without ISA-L every picture gets zlib.
+        const int short_window =
+            int(PngDeflater::short_window_available() ? PngDeflater::Setting::ShortWindow : PngDeflater::Setting::Zlib);
+        const int zlib = int(PngDeflater::Setting::Zlib);
+        QTest::newRow("one pixel") << noise_picture(1, 1) << short_window;
+        QTest::newRow("noise, several IDAT chunks") << noise_picture(601, 400) << short_window;
+        QTest::newRow("noise, sample ends mid-picture") << noise_picture(3, 100'000) << short_window;
+        QTest::newRow("flat graphic") << flat_picture(700, 500) << zlib;
+        QTest::newRow("one wide row") << flat_picture(100'000, 1) << zlib;
+    }
+
+    // libpng (under Qt) and libspng must both read back every value written.
+    void png_writer_round_trip() {
+        QFETCH(QImage, picture);
+        QFETCH(int, setting);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        PngRowWriter writer(&buffer, picture.width(), picture.height());
+        for (int y = 0; y < picture.height(); ++y)
+            QCOMPARE(writer.write_row(reinterpret_cast<const QRgb*>(picture.constScanLine(y))).error(), QString());
+        QCOMPARE(int(*writer.setting()), setting);
+        const QImage back = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(back, picture);
+        std::unique_ptr<RowReader> reader;
+        std::vector<QRgb> rows;
+        QCOMPARE(read_all_rows(_save(QStringLiteral("written.png"), png), &reader, &rows).error(), QString());
+        QVERIFY(reader);
+        for (int y = 0; y < picture.height(); ++y)
+            QVERIFY(std::equal(rows.begin() + qsizetype(y) * picture.width(),
+                               rows.begin() + qsizetype(y + 1) * picture.width(),
+                               reinterpret_cast<const QRgb*>(picture.constScanLine(y))));
+    }
+
+    void bmp_writer_round_trip_data() {
+        QTest::addColumn<QImage>("picture");
+        for (int width = 1; width <= 5; ++width) // every padding of a 24-bit row
+            QTest::addRow("%d wide", width) << noise_picture(width, 3);
+        QTest::newRow("larger") << noise_picture(301, 200);
+    }
+
+    void bmp_writer_round_trip() {
+        QFETCH(QImage, picture);
+        QByteArray bmp;
+        QBuffer buffer(&bmp);
+        buffer.open(QIODevice::WriteOnly);
+        BmpRowWriter writer(&buffer, picture.width(), picture.height());
+        for (int y = 0; y < picture.height(); ++y)
+            QCOMPARE(writer.write_row(reinterpret_cast<const QRgb*>(picture.constScanLine(y))).error(), QString());
+        QCOMPARE(QImage::fromData(bmp, "BMP").convertToFormat(QImage::Format_RGB32), picture);
+    }
+
+    void writers_pass_on_a_failed_write_data() {
+        QTest::addColumn<bool>("png");
+        QTest::addColumn<qint64>("capacity");
+        for (const qint64 capacity : {0, 30, 300'000}) {
+            QTest::addRow("PNG, %lld bytes fit", capacity) << true << capacity;
+            QTest::addRow("BMP, %lld bytes fit", capacity) << false << capacity;
+        }
+    }
+
+    void writers_pass_on_a_failed_write() {
+        QFETCH(bool, png);
+        QFETCH(qint64, capacity);
+        const QImage picture = noise_picture(300, 400);
+        FullDevice device(capacity);
+        PngRowWriter png_writer(&device, picture.width(), picture.height());
+        BmpRowWriter bmp_writer(&device, picture.width(), picture.height());
+        QString error;
+        for (int y = 0; y < picture.height() && error.isEmpty(); ++y) {
+            const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            error = (png ? png_writer.write_row(row) : bmp_writer.write_row(row)).error();
+        }
+        QCOMPARE(error, QStringLiteral("No space left on device"));
+    }
+
+    void writers_refuse_sizes_their_format_cannot_hold_data() {
+        QTest::addColumn<bool>("png");
+        QTest::addColumn<qint64>("width");
+        QTest::addColumn<qint64>("height");
+        QTest::newRow("PNG of no width") << true << qint64(0) << qint64(5);
+        QTest::newRow("PNG wider than 2^31 - 1") << true << qint64(0x80000000) << qint64(1);
+        QTest::newRow("BMP of no height") << false << qint64(5) << qint64(0);
+        QTest::newRow("BMP over 4 GB") << false << qint64(40'000) << qint64(40'000);
+    }
+
+    void writers_refuse_sizes_their_format_cannot_hold() {
+        QFETCH(bool, png);
+        QFETCH(qint64, width);
+        QFETCH(qint64, height);
+        QByteArray out;
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly);
+        const QRgb row[1] = {};
+        const quenvale::Status status = png ? PngRowWriter(&buffer, width, height).write_row(row)
+                                            : BmpRowWriter(&buffer, width, height).write_row(row);
+        QVERIFY(status.error().startsWith(QStringLiteral("Cannot write a ")));
+        QVERIFY(out.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRowIo)
+#include "tst_row_io.moc"
