@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -166,6 +167,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     // A result still on its way raises no box once the window has gone.
     _set_quiet(true);
+    _give_up_timer.stop();
     settings.setValue(GEOMETRY_KEY, saveGeometry());
     QMainWindow::closeEvent(event);
 }
