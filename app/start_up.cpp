@@ -3,7 +3,6 @@
 #include "app_info.h"
 #include "create_splash.h"
 #include "dark_style.h"
-#include "has_image_lib.h"
 #include "main_window.h"
 #include "resource_path.h"
 
@@ -48,7 +47,6 @@ void play_start_up_messages(QSplashScreen* splash, std::chrono::milliseconds pau
 }
 
 int start_up(int& argc, char** argv) {
-    HAS_IMAGE_LIB = probe_image_lib();
     // Qt 6 always scales for high-DPI screens, so there are no attributes to set for it.
     QApplication app(argc, argv);
     prepare_application(app);

@@ -191,10 +191,8 @@ void TestMainWindow::image_warning() {
     QFETCH(bool, has_image_lib);
     QFETCH(QString, warning);
 
-    const bool saved = quenvale::HAS_IMAGE_LIB;
-    quenvale::HAS_IMAGE_LIB = has_image_lib;
+    const quenvale::ImageLibOverride forced(has_image_lib);
     const MainWindow window;
-    quenvale::HAS_IMAGE_LIB = saved;
 
     QStringList warnings;
     for (const QLabel* label : window.findChildren<QLabel*>()) {
@@ -230,7 +228,6 @@ void TestMainWindow::screens_report_to_status_bar() {
 
 // A job still running when the window closes finishes its output before close returns.
 void TestMainWindow::closing_waits_for_running_job() {
-    quenvale::HAS_IMAGE_LIB = quenvale::probe_image_lib();
     QTemporaryDir dir;
     // Noise keeps the PNG writer busy long enough for the close to come first.
     QImage noise(3000, 2000, QImage::Format_RGB888);
