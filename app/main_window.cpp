@@ -58,15 +58,15 @@ void MainWindow::_build_ui() {
     info_tab = new InfoTab;
 
     tabs = new QTabWidget(central);
-    tabs->addTab(encode_tab, QStringLiteral("⚡  Encode"));
-    tabs->addTab(decode_tab, QStringLiteral("🔍  Decode"));
-    tabs->addTab(info_tab, QStringLiteral("ℹ   About"));
+    tabs->addTab(encode_tab, tr("⚡  Encode"));
+    tabs->addTab(decode_tab, tr("🔍  Decode"));
+    tabs->addTab(info_tab, tr("ℹ   About"));
     layout->addWidget(tabs);
     setCentralWidget(central);
 
     status = new QStatusBar(this);
     setStatusBar(status);
-    status->showMessage(QStringLiteral("Ready."));
+    status->showMessage(tr("Ready."));
 
     connect(encode_tab, &EncodeTab::status_msg, this, &MainWindow::_show_status);
     connect(decode_tab, &DecodeTab::status_msg, this, &MainWindow::_show_status);
@@ -95,8 +95,7 @@ QWidget* MainWindow::_build_header() {
     row->addStretch();
 
     if (!quenvale::HAS_IMAGE_LIB) {
-        auto* warning =
-            new QLabel(QStringLiteral("⚠  ") + IMAGE_LIB_NAME + QStringLiteral(" not installed — image steg disabled"));
+        auto* warning = new QLabel(tr("⚠  %1 not installed — image steg disabled").arg(IMAGE_LIB_NAME));
         warning->setStyleSheet(QStringLiteral("color: #ff6600; font-size: 11px;"));
         row->addWidget(warning);
     }

@@ -24,11 +24,11 @@ void DecodeTab::_build_ui() {
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
 
-    auto* steg_box = new QGroupBox(QStringLiteral("Steg File  (contains hidden message)"), this);
+    auto* steg_box = new QGroupBox(tr("Steg File  (contains hidden message)"), this);
     auto* steg_layout = new QVBoxLayout(steg_box);
-    steg_picker = new FilePickerRow(QStringLiteral("Select file that contains a hidden message…"), false,
-                                    QStringLiteral("All Files (*)"), steg_box);
-    method_label = new QLabel(QStringLiteral("Method: —"), steg_box);
+    steg_picker =
+        new FilePickerRow(tr("Select file that contains a hidden message…"), false, tr("All Files (*)"), steg_box);
+    method_label = new QLabel(tr("Method: —"), steg_box);
     method_label->setObjectName(QStringLiteral("sub_label"));
     steg_layout->addWidget(steg_picker);
     steg_layout->addWidget(method_label);
@@ -40,7 +40,7 @@ void DecodeTab::_build_ui() {
     progress->hide();
     layout->addWidget(progress);
 
-    decode_btn = new QPushButton(QStringLiteral("🔍  DECODE MESSAGE"), this);
+    decode_btn = new QPushButton(tr("🔍  DECODE MESSAGE"), this);
     decode_btn->setObjectName(QStringLiteral("primary_btn"));
     decode_btn->setMinimumWidth(200);
     auto* button_row = new QHBoxLayout;
@@ -49,15 +49,15 @@ void DecodeTab::_build_ui() {
     button_row->addStretch();
     layout->addLayout(button_row);
 
-    auto* result_box = new QGroupBox(QStringLiteral("Extracted Message"), this);
+    auto* result_box = new QGroupBox(tr("Extracted Message"), this);
     auto* result_layout = new QVBoxLayout(result_box);
     result_edit = new QTextEdit(result_box);
     result_edit->setReadOnly(true);
-    result_edit->setPlaceholderText(QStringLiteral("Decoded message will appear here…"));
+    result_edit->setPlaceholderText(tr("Decoded message will appear here…"));
     result_edit->setMinimumHeight(180);
-    copy_btn = new QPushButton(QStringLiteral("Copy to Clipboard"), result_box);
+    copy_btn = new QPushButton(tr("Copy to Clipboard"), result_box);
     copy_btn->setEnabled(false);
-    clear_btn = new QPushButton(QStringLiteral("Clear"), result_box);
+    clear_btn = new QPushButton(tr("Clear"), result_box);
     auto* result_buttons = new QHBoxLayout;
     result_buttons->addStretch();
     result_buttons->addWidget(copy_btn);

@@ -24,35 +24,33 @@ void EncodeTab::_build_ui() {
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
 
-    auto* carrier_box = new QGroupBox(QStringLiteral("Carrier File  (the host)"), this);
+    auto* carrier_box = new QGroupBox(tr("Carrier File  (the host)"), this);
     auto* carrier_layout = new QVBoxLayout(carrier_box);
-    carrier_picker = new FilePickerRow(QStringLiteral("Select file to hide message in…"), false,
-                                       QStringLiteral("All Files (*)"), carrier_box);
-    capacity_label = new QLabel(QStringLiteral("Capacity: —"), carrier_box);
+    carrier_picker = new FilePickerRow(tr("Select file to hide message in…"), false, tr("All Files (*)"), carrier_box);
+    capacity_label = new QLabel(tr("Capacity: —"), carrier_box);
     capacity_label->setObjectName(QStringLiteral("info_label"));
-    method_label = new QLabel(QStringLiteral("Method: —"), carrier_box);
+    method_label = new QLabel(tr("Method: —"), carrier_box);
     method_label->setObjectName(QStringLiteral("sub_label"));
     carrier_layout->addWidget(carrier_picker);
     carrier_layout->addWidget(capacity_label);
     carrier_layout->addWidget(method_label);
     layout->addWidget(carrier_box);
 
-    auto* message_box = new QGroupBox(QStringLiteral("Secret Message"), this);
+    auto* message_box = new QGroupBox(tr("Secret Message"), this);
     auto* message_layout = new QVBoxLayout(message_box);
     msg_edit = new QTextEdit(message_box);
-    msg_edit->setPlaceholderText(QStringLiteral("Type your secret message here…"));
+    msg_edit->setPlaceholderText(tr("Type your secret message here…"));
     msg_edit->setMinimumHeight(100);
-    char_label = new QLabel(QStringLiteral("0 chars / 0 bytes"), message_box);
+    char_label = new QLabel(tr("%1 chars / %2 bytes").arg(0).arg(0), message_box);
     char_label->setObjectName(QStringLiteral("sub_label"));
     message_layout->addWidget(msg_edit);
     message_layout->addWidget(char_label);
     layout->addWidget(message_box);
 
-    auto* output_box = new QGroupBox(QStringLiteral("Output File"), this);
+    auto* output_box = new QGroupBox(tr("Output File"), this);
     auto* output_layout = new QVBoxLayout(output_box);
-    output_picker = new FilePickerRow(QStringLiteral("Where to save the steg file…"), true,
-                                      QStringLiteral("All Files (*)"), output_box);
-    auto* note = new QLabel(QStringLiteral("ℹ  JPEG carriers will be saved as PNG to preserve LSB data."), output_box);
+    output_picker = new FilePickerRow(tr("Where to save the steg file…"), true, tr("All Files (*)"), output_box);
+    auto* note = new QLabel(tr("ℹ  JPEG carriers will be saved as PNG to preserve LSB data."), output_box);
     note->setWordWrap(true);
     note->setObjectName(QStringLiteral("info_label"));
     output_layout->addWidget(output_picker);
@@ -65,7 +63,7 @@ void EncodeTab::_build_ui() {
     progress->hide();
     layout->addWidget(progress);
 
-    encode_btn = new QPushButton(QStringLiteral("⚡  ENCODE MESSAGE"), this);
+    encode_btn = new QPushButton(tr("⚡  ENCODE MESSAGE"), this);
     encode_btn->setObjectName(QStringLiteral("primary_btn"));
     encode_btn->setMinimumWidth(200);
     auto* button_row = new QHBoxLayout;

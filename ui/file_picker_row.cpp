@@ -37,7 +37,7 @@ FilePickerRow::FilePickerRow(const QString& placeholder, bool save, const QStrin
     path_edit->installEventFilter(this);
     layout->addWidget(path_edit);
 
-    auto* browse = new QPushButton(QStringLiteral("Browse"), this);
+    auto* browse = new QPushButton(tr("Browse"), this);
     browse->setFixedWidth(80);
     connect(browse, &QPushButton::clicked, this, &FilePickerRow::_browse);
     layout->addWidget(browse);
@@ -52,9 +52,8 @@ void FilePickerRow::set_path(const QString& path) {
 }
 
 void FilePickerRow::_browse() {
-    const QString path =
-        _save ? quenvale::dialogs().save_file_name(this, QStringLiteral("Save File"), QString(), _filter)
-              : quenvale::dialogs().open_file_name(this, QStringLiteral("Open File"), QString(), _filter);
+    const QString path = _save ? quenvale::dialogs().save_file_name(this, tr("Save File"), QString(), _filter)
+                               : quenvale::dialogs().open_file_name(this, tr("Open File"), QString(), _filter);
     if (!path.isEmpty())
         set_path(path);
 }
