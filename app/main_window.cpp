@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -61,6 +62,10 @@ void MainWindow::_build_ui() {
     tabs->addTab(encode_tab, tr("⚡  Encode"));
     tabs->addTab(decode_tab, tr("🔍  Decode"));
     tabs->addTab(info_tab, tr("ℹ   About"));
+    // The tabs' pictographs mean nothing to a screen reader.
+    tabs->tabBar()->setAccessibleTabName(0, tr("Encode"));
+    tabs->tabBar()->setAccessibleTabName(1, tr("Decode"));
+    tabs->tabBar()->setAccessibleTabName(2, tr("About"));
     layout->addWidget(tabs);
     setCentralWidget(central);
 
@@ -81,6 +86,7 @@ QWidget* MainWindow::_build_header() {
 
     auto* skull = new QLabel(QStringLiteral("☠"));
     skull->setStyleSheet(QStringLiteral("font-size: 28px; color: #cc0000;"));
+    skull->setAccessibleName(tr("%1 emblem").arg(APP_NAME));
     row->addWidget(skull);
 
     auto* names = new QVBoxLayout;
@@ -97,6 +103,7 @@ QWidget* MainWindow::_build_header() {
     if (!quenvale::HAS_IMAGE_LIB) {
         auto* warning = new QLabel(tr("⚠  %1 not installed — image steg disabled").arg(IMAGE_LIB_NAME));
         warning->setStyleSheet(QStringLiteral("color: #ff6600; font-size: 11px;"));
+        warning->setAccessibleName(tr("Warning: %1 not installed — image steg disabled").arg(IMAGE_LIB_NAME));
         row->addWidget(warning);
     }
     return header;

@@ -158,6 +158,54 @@ Text- und Binärdateien haben praktisch unbegrenzte Kapazität.</translation>
         <source>✔  Copied to clipboard.</source>
         <translation>✔  In die Zwischenablage kopiert.</translation>
     </message>
+    <message>
+        <source>Steg file</source>
+        <translation>Steg-Datei</translation>
+    </message>
+    <message>
+        <source>Path of the file that contains a hidden message</source>
+        <translation>Pfad der Datei, die eine versteckte Nachricht enthält</translation>
+    </message>
+    <message>
+        <source>Choose the steg file</source>
+        <translation>Steg-Datei auswählen</translation>
+    </message>
+    <message>
+        <source>Opens a file dialog to choose the steg file</source>
+        <translation>Öffnet einen Dateidialog zur Auswahl der Steg-Datei</translation>
+    </message>
+    <message>
+        <source>Decoding progress</source>
+        <translation>Fortschritt beim Auslesen</translation>
+    </message>
+    <message>
+        <source>How far reading the hidden message has got</source>
+        <translation>Wie weit das Auslesen der versteckten Nachricht fortgeschritten ist</translation>
+    </message>
+    <message>
+        <source>Decode message</source>
+        <translation>Nachricht auslesen</translation>
+    </message>
+    <message>
+        <source>Reads the hidden message from the steg file</source>
+        <translation>Liest die versteckte Nachricht aus der Steg-Datei</translation>
+    </message>
+    <message>
+        <source>Extracted message</source>
+        <translation>Ausgelesene Nachricht</translation>
+    </message>
+    <message>
+        <source>The hidden message read from the steg file; it cannot be edited</source>
+        <translation>Die aus der Steg-Datei gelesene versteckte Nachricht; sie kann nicht bearbeitet werden</translation>
+    </message>
+    <message>
+        <source>Copies the extracted message to the clipboard</source>
+        <translation>Kopiert die ausgelesene Nachricht in die Zwischenablage</translation>
+    </message>
+    <message>
+        <source>Empties the extracted message</source>
+        <translation>Leert das Feld mit der ausgelesenen Nachricht</translation>
+    </message>
 </context>
 <context>
     <name>EncodeTab</name>
@@ -273,6 +321,66 @@ Ausgabe: %1</translation>
         <source>Encode Failed</source>
         <translation>Verstecken fehlgeschlagen</translation>
     </message>
+    <message>
+        <source>Carrier file</source>
+        <translation>Trägerdatei</translation>
+    </message>
+    <message>
+        <source>Path of the file the message is hidden in</source>
+        <translation>Pfad der Datei, in der die Nachricht versteckt wird</translation>
+    </message>
+    <message>
+        <source>Choose the carrier file</source>
+        <translation>Trägerdatei auswählen</translation>
+    </message>
+    <message>
+        <source>Opens a file dialog to choose the carrier file</source>
+        <translation>Öffnet einen Dateidialog zur Auswahl der Trägerdatei</translation>
+    </message>
+    <message>
+        <source>Secret message</source>
+        <translation>Geheime Nachricht</translation>
+    </message>
+    <message>
+        <source>The text to hide in the carrier file</source>
+        <translation>Der Text, der in der Trägerdatei versteckt wird</translation>
+    </message>
+    <message>
+        <source>Note: JPEG carriers will be saved as PNG to preserve LSB data.</source>
+        <translation>Hinweis: JPEG-Trägerdateien werden als PNG gespeichert, damit die LSB-Daten erhalten bleiben.</translation>
+    </message>
+    <message>
+        <source>Output file</source>
+        <translation>Ausgabedatei</translation>
+    </message>
+    <message>
+        <source>Path where the file with the hidden message is saved</source>
+        <translation>Pfad, unter dem die Datei mit der versteckten Nachricht gespeichert wird</translation>
+    </message>
+    <message>
+        <source>Choose the output file</source>
+        <translation>Ausgabedatei auswählen</translation>
+    </message>
+    <message>
+        <source>Opens a file dialog to choose where the output file is saved</source>
+        <translation>Öffnet einen Dateidialog zur Wahl des Speicherorts der Ausgabedatei</translation>
+    </message>
+    <message>
+        <source>Encoding progress</source>
+        <translation>Fortschritt beim Verstecken</translation>
+    </message>
+    <message>
+        <source>How far hiding the message has got</source>
+        <translation>Wie weit das Verstecken der Nachricht fortgeschritten ist</translation>
+    </message>
+    <message>
+        <source>Encode message</source>
+        <translation>Nachricht verstecken</translation>
+    </message>
+    <message>
+        <source>Hides the message in the carrier file and saves the output file</source>
+        <translation>Versteckt die Nachricht in der Trägerdatei und speichert die Ausgabedatei</translation>
+    </message>
 </context>
 <context>
     <name>FilePickerRow</name>
@@ -310,6 +418,26 @@ Ausgabe: %1</translation>
     <message>
         <source>⚠  %1 not installed — image steg disabled</source>
         <translation>⚠  %1 nicht installiert — Bild-Steganografie deaktiviert</translation>
+    </message>
+    <message>
+        <source>Encode</source>
+        <translation>Verstecken</translation>
+    </message>
+    <message>
+        <source>Decode</source>
+        <translation>Auslesen</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>%1 emblem</source>
+        <translation>%1-Emblem</translation>
+    </message>
+    <message>
+        <source>Warning: %1 not installed — image steg disabled</source>
+        <translation>Warnung: %1 nicht installiert — Bild-Steganografie deaktiviert</translation>
     </message>
 </context>
 <context>

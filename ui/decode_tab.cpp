@@ -30,6 +30,8 @@ void DecodeTab::_build_ui() {
         new FilePickerRow(tr("Select file that contains a hidden message…"), false, tr("All Files (*)"), steg_box);
     method_label = new QLabel(tr("Method: —"), steg_box);
     method_label->setObjectName(QStringLiteral("sub_label"));
+    steg_picker->set_accessible_texts(tr("Steg file"), tr("Path of the file that contains a hidden message"),
+                                      tr("Choose the steg file"), tr("Opens a file dialog to choose the steg file"));
     steg_layout->addWidget(steg_picker);
     steg_layout->addWidget(method_label);
     layout->addWidget(steg_box);
@@ -38,11 +40,15 @@ void DecodeTab::_build_ui() {
     progress->setRange(0, 100);
     progress->setValue(0);
     progress->hide();
+    progress->setAccessibleName(tr("Decoding progress"));
+    progress->setAccessibleDescription(tr("How far reading the hidden message has got"));
     layout->addWidget(progress);
 
     decode_btn = new QPushButton(tr("🔍  DECODE MESSAGE"), this);
     decode_btn->setObjectName(QStringLiteral("primary_btn"));
     decode_btn->setMinimumWidth(200);
+    decode_btn->setAccessibleName(tr("Decode message"));
+    decode_btn->setAccessibleDescription(tr("Reads the hidden message from the steg file"));
     auto* button_row = new QHBoxLayout;
     button_row->addStretch();
     button_row->addWidget(decode_btn);
@@ -55,9 +61,13 @@ void DecodeTab::_build_ui() {
     result_edit->setReadOnly(true);
     result_edit->setPlaceholderText(tr("Decoded message will appear here…"));
     result_edit->setMinimumHeight(180);
+    result_edit->setAccessibleName(tr("Extracted message"));
+    result_edit->setAccessibleDescription(tr("The hidden message read from the steg file; it cannot be edited"));
     copy_btn = new QPushButton(tr("Copy to Clipboard"), result_box);
     copy_btn->setEnabled(false);
+    copy_btn->setAccessibleDescription(tr("Copies the extracted message to the clipboard"));
     clear_btn = new QPushButton(tr("Clear"), result_box);
+    clear_btn->setAccessibleDescription(tr("Empties the extracted message"));
     auto* result_buttons = new QHBoxLayout;
     result_buttons->addStretch();
     result_buttons->addWidget(copy_btn);

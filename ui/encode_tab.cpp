@@ -31,6 +31,9 @@ void EncodeTab::_build_ui() {
     capacity_label->setObjectName(QStringLiteral("info_label"));
     method_label = new QLabel(tr("Method: —"), carrier_box);
     method_label->setObjectName(QStringLiteral("sub_label"));
+    carrier_picker->set_accessible_texts(tr("Carrier file"), tr("Path of the file the message is hidden in"),
+                                         tr("Choose the carrier file"),
+                                         tr("Opens a file dialog to choose the carrier file"));
     carrier_layout->addWidget(carrier_picker);
     carrier_layout->addWidget(capacity_label);
     carrier_layout->addWidget(method_label);
@@ -41,6 +44,8 @@ void EncodeTab::_build_ui() {
     msg_edit = new QTextEdit(message_box);
     msg_edit->setPlaceholderText(tr("Type your secret message here…"));
     msg_edit->setMinimumHeight(100);
+    msg_edit->setAccessibleName(tr("Secret message"));
+    msg_edit->setAccessibleDescription(tr("The text to hide in the carrier file"));
     char_label = new QLabel(tr("%1 chars / %2 bytes").arg(0).arg(0), message_box);
     char_label->setObjectName(QStringLiteral("sub_label"));
     message_layout->addWidget(msg_edit);
@@ -53,6 +58,10 @@ void EncodeTab::_build_ui() {
     auto* note = new QLabel(tr("ℹ  JPEG carriers will be saved as PNG to preserve LSB data."), output_box);
     note->setWordWrap(true);
     note->setObjectName(QStringLiteral("info_label"));
+    note->setAccessibleName(tr("Note: JPEG carriers will be saved as PNG to preserve LSB data."));
+    output_picker->set_accessible_texts(tr("Output file"), tr("Path where the file with the hidden message is saved"),
+                                        tr("Choose the output file"),
+                                        tr("Opens a file dialog to choose where the output file is saved"));
     output_layout->addWidget(output_picker);
     output_layout->addWidget(note);
     layout->addWidget(output_box);
@@ -61,11 +70,15 @@ void EncodeTab::_build_ui() {
     progress->setRange(0, 100);
     progress->setValue(0);
     progress->hide();
+    progress->setAccessibleName(tr("Encoding progress"));
+    progress->setAccessibleDescription(tr("How far hiding the message has got"));
     layout->addWidget(progress);
 
     encode_btn = new QPushButton(tr("⚡  ENCODE MESSAGE"), this);
     encode_btn->setObjectName(QStringLiteral("primary_btn"));
     encode_btn->setMinimumWidth(200);
+    encode_btn->setAccessibleName(tr("Encode message"));
+    encode_btn->setAccessibleDescription(tr("Hides the message in the carrier file and saves the output file"));
     auto* button_row = new QHBoxLayout;
     button_row->addStretch();
     button_row->addWidget(encode_btn);

@@ -37,10 +37,10 @@ FilePickerRow::FilePickerRow(const QString& placeholder, bool save, const QStrin
     path_edit->installEventFilter(this);
     layout->addWidget(path_edit);
 
-    auto* browse = new QPushButton(tr("Browse"), this);
-    browse->setFixedWidth(80);
-    connect(browse, &QPushButton::clicked, this, &FilePickerRow::_browse);
-    layout->addWidget(browse);
+    _browse_btn = new QPushButton(tr("Browse"), this);
+    _browse_btn->setFixedWidth(80);
+    connect(_browse_btn, &QPushButton::clicked, this, &FilePickerRow::_browse);
+    layout->addWidget(_browse_btn);
 }
 
 QString FilePickerRow::get_path() const {
@@ -49,6 +49,14 @@ QString FilePickerRow::get_path() const {
 
 void FilePickerRow::set_path(const QString& path) {
     path_edit->setText(path);
+}
+
+void FilePickerRow::set_accessible_texts(const QString& field_name, const QString& field_description,
+                                         const QString& browse_name, const QString& browse_description) {
+    path_edit->setAccessibleName(field_name);
+    path_edit->setAccessibleDescription(field_description);
+    _browse_btn->setAccessibleName(browse_name);
+    _browse_btn->setAccessibleDescription(browse_description);
 }
 
 void FilePickerRow::_browse() {
