@@ -386,7 +386,7 @@ Ausgabe: %1</translation>
     <name>FilePickerRow</name>
     <message>
         <source>Browse</source>
-        <translation>Auswählen</translation>
+        <translation>Wählen</translation>
     </message>
     <message>
         <source>Save File</source>
