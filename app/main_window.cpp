@@ -26,7 +26,7 @@ namespace {
 
 const QString GEOMETRY_KEY = QStringLiteral("geometry");
 // What the user has to install when image support is missing.
-const QString IMAGE_LIB_NAME = QStringLiteral("Qt image plugins");
+const char* const IMAGE_LIB_NAME = QT_TRANSLATE_NOOP("MainWindow", "Qt image plugins");
 
 constexpr int DEFAULT_WIDTH = 800;
 constexpr int DEFAULT_HEIGHT = 640;
@@ -101,9 +101,10 @@ QWidget* MainWindow::_build_header() {
     row->addStretch();
 
     if (!quenvale::HAS_IMAGE_LIB) {
-        auto* warning = new QLabel(tr("⚠  %1 not installed — image steg disabled").arg(IMAGE_LIB_NAME));
+        const QString library = tr(IMAGE_LIB_NAME);
+        auto* warning = new QLabel(tr("⚠  %1 not installed — image steg disabled").arg(library));
         warning->setStyleSheet(QStringLiteral("color: #ff6600; font-size: 11px;"));
-        warning->setAccessibleName(tr("Warning: %1 not installed — image steg disabled").arg(IMAGE_LIB_NAME));
+        warning->setAccessibleName(tr("Warning: %1 not installed — image steg disabled").arg(library));
         row->addWidget(warning);
     }
     return header;

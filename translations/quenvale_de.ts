@@ -439,6 +439,10 @@ Ausgabe: %1</translation>
         <source>Warning: %1 not installed — image steg disabled</source>
         <translation>Warnung: %1 nicht installiert — Bild-Steganografie deaktiviert</translation>
     </message>
+    <message>
+        <source>Qt image plugins</source>
+        <translation>Qt-Bildformat-Plugins</translation>
+    </message>
 </context>
 <context>
     <name>StartUp</name>
