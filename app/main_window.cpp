@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -29,7 +30,7 @@ namespace {
 
 const QString GEOMETRY_KEY = QStringLiteral("geometry");
 // What the user has to install when image support is missing.
-const QString IMAGE_LIB_NAME = QStringLiteral("Qt image plugins");
+const char* const IMAGE_LIB_NAME = QT_TRANSLATE_NOOP("MainWindow", "Qt image plugins");
 
 // How long a stopped job may take to end before the window closes without it.
 constexpr std::chrono::milliseconds STOP_GRACE{1000};
@@ -82,15 +83,19 @@ void MainWindow::_build_ui() {
     info_tab = new InfoTab;
 
     tabs = new QTabWidget(central);
-    tabs->addTab(scrolling(encode_tab), QStringLiteral("⚡  Encode"));
-    tabs->addTab(scrolling(decode_tab), QStringLiteral("🔍  Decode"));
-    tabs->addTab(info_tab, QStringLiteral("ℹ   About"));
+    tabs->addTab(scrolling(encode_tab), tr("⚡  Encode"));
+    tabs->addTab(scrolling(decode_tab), tr("🔍  Decode"));
+    tabs->addTab(info_tab, tr("ℹ   About"));
+    // The tabs' pictographs mean nothing to a screen reader.
+    tabs->tabBar()->setAccessibleTabName(0, tr("Encode"));
+    tabs->tabBar()->setAccessibleTabName(1, tr("Decode"));
+    tabs->tabBar()->setAccessibleTabName(2, tr("About"));
     layout->addWidget(tabs);
     setCentralWidget(central);
 
     status = new QStatusBar(this);
     setStatusBar(status);
-    status->showMessage(QStringLiteral("Ready."));
+    status->showMessage(tr("Ready."));
 
     connect(encode_tab, &EncodeTab::status_msg, this, &MainWindow::_show_status);
     connect(decode_tab, &DecodeTab::status_msg, this, &MainWindow::_show_status);
@@ -107,6 +112,7 @@ QWidget* MainWindow::_build_header() {
 
     auto* skull = new QLabel(QStringLiteral("☠"));
     skull->setStyleSheet(QStringLiteral("font-size: 28px; color: #cc0000;"));
+    skull->setAccessibleName(tr("%1 emblem").arg(APP_NAME));
     row->addWidget(skull);
 
     auto* names = new QVBoxLayout;
@@ -121,9 +127,10 @@ QWidget* MainWindow::_build_header() {
     row->addStretch();
 
     if (!quenvale::HAS_IMAGE_LIB) {
-        auto* warning =
-            new QLabel(QStringLiteral("⚠  ") + IMAGE_LIB_NAME + QStringLiteral(" not installed — image steg disabled"));
+        const QString library = tr(IMAGE_LIB_NAME);
+        auto* warning = new QLabel(tr("⚠  %1 not installed — image steg disabled").arg(library));
         warning->setStyleSheet(QStringLiteral("color: #ff6600; font-size: 11px;"));
+        warning->setAccessibleName(tr("Warning: %1 not installed — image steg disabled").arg(library));
         row->addWidget(warning);
     }
     return header;

@@ -3,7 +3,6 @@
 #include "child_report.h"
 
 #include "file_io.h"
-#include "has_image_lib.h"
 #include "stego_engine.h"
 
 #include <QElapsedTimer>
@@ -144,7 +143,6 @@ const Command COMMANDS[] = {
 } // namespace
 
 int run_child_command(const QStringList& args) {
-    quenvale::HAS_IMAGE_LIB = quenvale::probe_image_lib();
     for (const Command& command : COMMANDS) {
         if (!args.isEmpty() && args[0] == QStringView(command.name) && args.size() == command.arg_count + 1)
             return command.run(args);

@@ -1,7 +1,6 @@
 #include "encode_tab.h"
 #include "file_picker_row.h"
 #include "fixtures.h"
-#include "has_image_lib.h"
 #include "recording_dialogs.h"
 #include "stego_engine.h"
 
@@ -62,7 +61,6 @@ private:
 };
 
 void TestEncodeTab::initTestCase() {
-    quenvale::HAS_IMAGE_LIB = quenvale::probe_image_lib();
     _start_dir = QDir::currentPath();
 }
 

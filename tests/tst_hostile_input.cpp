@@ -78,7 +78,6 @@ private slots:
 };
 
 void TestHostileInput::initTestCase() {
-    quenvale::HAS_IMAGE_LIB = quenvale::probe_image_lib();
     QVERIFY(quenvale::HAS_IMAGE_LIB);
 }
 

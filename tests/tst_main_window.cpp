@@ -239,10 +239,8 @@ void TestMainWindow::image_warning() {
     QFETCH(bool, has_image_lib);
     QFETCH(QString, warning);
 
-    const bool saved = quenvale::HAS_IMAGE_LIB;
-    quenvale::HAS_IMAGE_LIB = has_image_lib;
+    const quenvale::ImageLibOverride forced(has_image_lib);
     const MainWindow window;
-    quenvale::HAS_IMAGE_LIB = saved;
 
     QStringList warnings;
     for (const QLabel* label : window.findChildren<QLabel*>()) {
@@ -466,7 +464,6 @@ void TestMainWindow::closing_during_job() {
     QFETCH(bool, closes);
     QFETCH(bool, written);
 
-    quenvale::HAS_IMAGE_LIB = quenvale::probe_image_lib();
     QTemporaryDir dir;
     const QString carrier = write_noise_picture(dir.filePath(QStringLiteral("noise.bmp")), 2000, 1500);
     QVERIFY(!carrier.isEmpty());
@@ -510,7 +507,6 @@ void TestMainWindow::closing_during_job() {
 // A job that does not answer the stop, held here in a progress report the way a blocked read
 // would hold it, no longer keeps the window, or the program, waiting.
 void TestMainWindow::job_that_ignores_stop_is_left_behind() {
-    quenvale::HAS_IMAGE_LIB = quenvale::probe_image_lib();
     QTemporaryDir dir;
     const QString carrier = write_noise_picture(dir.filePath(QStringLiteral("noise.bmp")), 1500, 1000);
     QVERIFY(!carrier.isEmpty());

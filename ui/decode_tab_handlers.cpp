@@ -24,35 +24,35 @@ namespace {
 QString method_name(Method method) {
     switch (method) {
     case Method::image:
-        return QStringLiteral("Image LSB (RGB channels)");
+        return DecodeTab::tr("Image LSB (RGB channels)");
     case Method::audio:
-        return QStringLiteral("Audio LSB (WAV samples)");
+        return DecodeTab::tr("Audio LSB (WAV samples)");
     case Method::text:
-        return QStringLiteral("Zero-width Unicode injection");
+        return DecodeTab::tr("Zero-width Unicode injection");
     case Method::binary:
         break;
     }
-    return QStringLiteral("EOF binary append");
+    return DecodeTab::tr("EOF binary append");
 }
 
 } // namespace
 
 void DecodeTab::_on_steg_changed(const QString& path) {
     if (path.isEmpty() || !QFileInfo::exists(path)) {
-        method_label->setText(QStringLiteral("Method: —"));
+        method_label->setText(tr("Method: —"));
         return;
     }
-    method_label->setText(QStringLiteral("Method: ") + method_name(quenvale::method_of(path)));
+    method_label->setText(tr("Method: %1").arg(method_name(quenvale::method_of(path))));
 }
 
 void DecodeTab::_run_decode() {
     const QString steg = steg_picker->get_path();
     if (steg.isEmpty()) {
-        emit status_msg(QStringLiteral("⚠  Please select a steg file."), 4000);
+        emit status_msg(tr("⚠  Please select a steg file."), 4000);
         return;
     }
     if (!QFileInfo::exists(steg)) {
-        emit status_msg(QStringLiteral("⚠  File not found."), 4000);
+        emit status_msg(tr("⚠  File not found."), 4000);
         return;
     }
 
@@ -80,20 +80,18 @@ void DecodeTab::_decode_done(bool ok, const QString& text) {
         result_edit->setWordWrapMode(quenvale::wrap_mode_for(text));
         result_edit->setPlainText(text);
         copy_btn->setEnabled(true);
-        emit status_msg(QStringLiteral("✔  Message decoded (") + QString::number(quenvale::code_point_count(text)) +
-                            QStringLiteral(" chars)"),
-                        6000);
+        emit status_msg(tr("✔  Message decoded (%1 chars)").arg(quenvale::code_point_count(text)), 6000);
     } else {
         result_edit->clear();
         emit status_msg(QStringLiteral("✖  ") + text, 6000);
         if (!_quiet)
-            quenvale::dialogs().warning(this, QStringLiteral("Decode Failed"), text);
+            quenvale::dialogs().warning(this, tr("Decode Failed"), text);
     }
 }
 
 void DecodeTab::_copy_result() {
     QGuiApplication::clipboard()->setText(quenvale::editor_text(result_edit));
-    emit status_msg(QStringLiteral("✔  Copied to clipboard."), 3000);
+    emit status_msg(tr("✔  Copied to clipboard."), 3000);
 }
 
 void DecodeTab::_clear_result() {
