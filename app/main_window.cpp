@@ -16,7 +16,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QScreen>
-#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -37,18 +36,6 @@ constexpr std::chrono::milliseconds STOP_GRACE{1000};
 
 constexpr int DEFAULT_WIDTH = 800;
 constexpr int DEFAULT_HEIGHT = 640;
-
-// A screen that needs more height than the window offers scrolls inside its tab instead of
-// squeezing its editors under their neighbours.
-QScrollArea* scrolling(QWidget* screen) {
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    // The screen's own controls take the focus, not the frame around them.
-    scroll->setFocusPolicy(Qt::NoFocus);
-    scroll->setWidget(screen);
-    return scroll;
-}
 
 // Rounds down, whatever the sign.
 int floor_half(int value) {
@@ -83,8 +70,8 @@ void MainWindow::_build_ui() {
     info_tab = new InfoTab;
 
     tabs = new QTabWidget(central);
-    tabs->addTab(scrolling(encode_tab), tr("⚡  Encode"));
-    tabs->addTab(scrolling(decode_tab), tr("🔍  Decode"));
+    tabs->addTab(encode_tab, tr("⚡  Encode"));
+    tabs->addTab(decode_tab, tr("🔍  Decode"));
     tabs->addTab(info_tab, tr("ℹ   About"));
     // The tabs' pictographs mean nothing to a screen reader.
     tabs->tabBar()->setAccessibleTabName(0, tr("Encode"));

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QImage>
 #include <QList>
+#include <QScrollArea>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -278,6 +279,12 @@ struct Expected {
     QVariant actual;
     QVariant expected;
 };
+
+// The page a working screen lays its controls on: it scrolls inside the screen when the
+// window is too short for it.
+inline const QWidget* page_of(const QWidget* screen) {
+    return screen->findChild<QScrollArea*>()->widget();
+}
 
 inline QRect rect_in(const QWidget* container, const QWidget* widget) {
     return QRect(widget->mapTo(container, QPoint(0, 0)), widget->size());

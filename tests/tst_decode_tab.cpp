@@ -70,7 +70,7 @@ QString TestDecodeTab::_decode(DecodeTab& tab, const QString& path) {
 // The design's texts, style hooks and starting states, one row a value.
 void TestDecodeTab::starts_idle() {
     DecodeTab tab;
-    const QList<QGroupBox*> boxes = tab.findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly);
+    const QList<QGroupBox*> boxes = tab.findChildren<QGroupBox*>();
     QCOMPARE(boxes.size(), 2);
     const fixtures::Expected table[] = {
         {"steg box", boxes.at(0)->title(), QStringLiteral("Steg File  (contains hidden message)")},
@@ -103,9 +103,10 @@ void TestDecodeTab::lays_out_top_to_bottom() {
     tab.resize(680, 300);
     tab.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tab));
-    const QList<QGroupBox*> boxes = tab.findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly);
-    QVERIFY(fixtures::stacked_inside(&tab, {boxes.at(0), tab.progress, tab.decode_btn, boxes.at(1)}));
-    QVERIFY(fixtures::centred_in(&tab, tab.decode_btn));
+    const QList<QGroupBox*> boxes = tab.findChildren<QGroupBox*>();
+    QVERIFY(
+        fixtures::stacked_inside(fixtures::page_of(&tab), {boxes.at(0), tab.progress, tab.decode_btn, boxes.at(1)}));
+    QVERIFY(fixtures::centred_in(fixtures::page_of(&tab), tab.decode_btn));
     QVERIFY(tab.decode_btn->width() >= 200);
     QVERIFY(tab.result_edit->height() >= 180);
     const QRect copy = fixtures::rect_in(boxes.at(1), tab.copy_btn);

@@ -89,7 +89,7 @@ QString TestEncodeTab::_encode(EncodeTab& tab, const QString& carrier, const QSt
 // The design's texts, style hooks and starting states, one row a value.
 void TestEncodeTab::starts_idle() {
     EncodeTab tab;
-    const QList<QGroupBox*> boxes = tab.findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly);
+    const QList<QGroupBox*> boxes = tab.findChildren<QGroupBox*>();
     QCOMPARE(boxes.size(), 3);
     const auto* note = boxes.at(2)->findChild<QLabel*>();
     QVERIFY(note);
@@ -130,9 +130,10 @@ void TestEncodeTab::lays_out_top_to_bottom() {
     tab.resize(680, 300);
     tab.show();
     QVERIFY(QTest::qWaitForWindowExposed(&tab));
-    const QList<QGroupBox*> boxes = tab.findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly);
-    QVERIFY(fixtures::stacked_inside(&tab, {boxes.at(0), boxes.at(1), boxes.at(2), tab.progress, tab.encode_btn}));
-    QVERIFY(fixtures::centred_in(&tab, tab.encode_btn));
+    const QList<QGroupBox*> boxes = tab.findChildren<QGroupBox*>();
+    QVERIFY(fixtures::stacked_inside(fixtures::page_of(&tab),
+                                     {boxes.at(0), boxes.at(1), boxes.at(2), tab.progress, tab.encode_btn}));
+    QVERIFY(fixtures::centred_in(fixtures::page_of(&tab), tab.encode_btn));
     QVERIFY(tab.encode_btn->width() >= 200);
     QVERIFY(tab.msg_edit->height() >= 100);
 }

@@ -133,10 +133,8 @@ void TestMainWindow::layout() {
     QCOMPARE(window.status->currentMessage(), QStringLiteral("Ready."));
 
     QCOMPARE(window.tabs->count(), 3);
-    // The working screens sit in scroll areas of their own (see screens_fill_the_window).
-    const auto screen_in = [&](int tab) { return qobject_cast<QScrollArea*>(window.tabs->widget(tab))->widget(); };
-    QCOMPARE(screen_in(0), static_cast<QWidget*>(window.encode_tab));
-    QCOMPARE(screen_in(1), static_cast<QWidget*>(window.decode_tab));
+    QCOMPARE(window.tabs->widget(0), static_cast<QWidget*>(window.encode_tab));
+    QCOMPARE(window.tabs->widget(1), static_cast<QWidget*>(window.decode_tab));
     QCOMPARE(window.tabs->widget(2), static_cast<QWidget*>(window.info_tab));
     QCOMPARE(window.tabs->tabText(0), QStringLiteral("⚡  Encode"));
     QCOMPARE(window.tabs->tabText(1), QStringLiteral("🔍  Decode"));
@@ -302,7 +300,8 @@ void TestMainWindow::screens_fill_the_window() {
         QTRY_COMPARE(window.size(), size);
         QApplication::processEvents();
         const QWidget* screen = tab == 0 ? static_cast<const QWidget*>(encode) : decode;
-        const QList<QGroupBox*> boxes = screen->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly);
+        const QWidget* page = fixtures::page_of(screen);
+        const QList<QGroupBox*> boxes = page->findChildren<QGroupBox*>();
         const QWidget* button = tab == 0 ? static_cast<const QWidget*>(encode->encode_btn) : decode->decode_btn;
         QList<const QWidget*> column{boxes.at(0)};
         if (tab == 0)
@@ -312,14 +311,14 @@ void TestMainWindow::screens_fill_the_window() {
         column << button;
         if (tab == 1)
             column << boxes.at(1);
-        QVERIFY(fixtures::stacked_inside(screen, column));
+        QVERIFY(fixtures::stacked_inside(page, column));
         QVERIFY(fixtures::stacked_inside(boxes.at(1),
                                          tab == 0 ? QList<const QWidget*>{encode->msg_edit, encode->char_label}
                                                   : QList<const QWidget*>{decode->result_edit, decode->copy_btn}));
         QVERIFY(encode->msg_edit->height() >= 100);
         QVERIFY(decode->result_edit->height() >= 180);
         // The screen's margin and one spacing below the last control, and no more.
-        QVERIFY2(screen->height() - 1 - fixtures::rect_in(screen, column.last()).bottom() <= 16 + 12 + 1,
+        QVERIFY2(page->height() - 1 - fixtures::rect_in(page, column.last()).bottom() <= 16 + 12 + 1,
                  qPrintable(QStringLiteral("empty space below the screen's controls, tab %1").arg(tab)));
     }
 }

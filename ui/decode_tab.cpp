@@ -1,6 +1,7 @@
 #include "decode_tab.h"
 
 #include "file_picker_row.h"
+#include "scrolling_page.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -36,7 +37,7 @@ void DecodeTab::set_quiet(bool quiet) {
 }
 
 void DecodeTab::_build_ui() {
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(quenvale::scrolling_page(this));
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
 

@@ -1,6 +1,7 @@
 #include "encode_tab.h"
 
 #include "file_picker_row.h"
+#include "scrolling_page.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -37,7 +38,7 @@ void EncodeTab::set_quiet(bool quiet) {
 }
 
 void EncodeTab::_build_ui() {
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(quenvale::scrolling_page(this));
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
 
