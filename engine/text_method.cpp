@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QIODevice>
 
+#include <array>
 #include <cstring>
 
 using quenvale::next_code_point;
@@ -71,14 +72,19 @@ constexpr qsizetype WRITE_BUFFER = 256 * 1024;
 // write is kept and everything after it dropped.
 class OutputBuffer final {
 public:
-    OutputBuffer(QIODevice* device, QByteArrayView line_separator) : _device(device), _separator(line_separator) {
-        _buffer.reserve(WRITE_BUFFER);
-    }
+    OutputBuffer(QIODevice* device, QByteArrayView line_separator)
+        : _device(device), _separator(line_separator), _buffer(WRITE_BUFFER, Qt::Uninitialized) {}
 
     void append(QByteArrayView bytes) {
-        _buffer.append(bytes);
-        if (_buffer.size() >= WRITE_BUFFER)
+        if (_used + bytes.size() > _buffer.size()) {
             _flush();
+            if (bytes.size() > _buffer.size()) {
+                _write(bytes);
+                return;
+            }
+        }
+        std::memcpy(_buffer.data() + _used, bytes.data(), size_t(bytes.size()));
+        _used += bytes.size();
     }
 
     void append_text(QByteArrayView text) {
@@ -107,18 +113,37 @@ public:
 
 private:
     void _flush() {
+        _write(QByteArrayView(_buffer.constData(), _used));
+        _used = 0;
+    }
+
+    void _write(QByteArrayView bytes) {
         if (_status.ok() && quenvale::cancel_requested())
             _status = quenvale::CANCELLED;
-        if (_status.ok() && _device->write(_buffer) != _buffer.size())
+        if (_status.ok() && _device->write(bytes.data(), bytes.size()) != bytes.size())
             _status = _device->errorString();
-        _buffer.clear();
     }
 
     QIODevice* _device;
     QByteArrayView _separator;
     QByteArray _buffer;
+    qsizetype _used = 0;
     Status _status;
 };
+
+// The hidden characters for each byte value, most significant bit first: 8 of 3 bytes each.
+using HiddenByte = std::array<char, 24>;
+const std::array<HiddenByte, 256>& hidden_bytes() {
+    static const std::array<HiddenByte, 256> table = [] {
+        std::array<HiddenByte, 256> made{};
+        for (int value = 0; value < 256; ++value) {
+            for (int bit = 0; bit < 8; ++bit)
+                std::memcpy(made[size_t(value)].data() + 3 * bit, (value >> (7 - bit)) & 1 ? ZWJ_UTF8 : ZWNJ_UTF8, 3);
+        }
+        return made;
+    }();
+    return table;
+}
 
 } // namespace
 
@@ -157,11 +182,10 @@ StegoResult StegoEngine::_encode_text_with(const QString& carrier_path, const QS
         const auto write = [&](QIODevice* device) -> Status {
             OutputBuffer out(device, line_separator);
             out.append_text(all.first(head));
-            for (const char byte : std::as_const(frame)) {
-                for (int shift = 7; shift >= 0; --shift)
-                    out.append((static_cast<unsigned char>(byte) >> shift) & 1u ? ZWJ_UTF8 : ZWNJ_UTF8);
-                if (!out.ok())
-                    break;
+            const std::array<HiddenByte, 256>& hidden = hidden_bytes();
+            for (qsizetype i = 0; i < frame.size() && out.ok(); ++i) {
+                const HiddenByte& run = hidden[static_cast<unsigned char>(frame[i])];
+                out.append(QByteArrayView(run.data(), qsizetype(run.size())));
             }
             out.append_text(all.sliced(head));
             return out.finish();
