@@ -3,9 +3,23 @@
 
 #include <QCoreApplication>
 
+#include <cstdio>
+#include <exception>
+#include <new>
+
 int main(int argc, char** argv) {
-    // The application object lets Qt find its image plug-ins; its own argument handling is unused.
-    QCoreApplication app(argc, argv);
-    quenvale::HAS_IMAGE_LIB = quenvale::probe_image_lib();
-    return run_cli(argc, argv);
+    // Nothing may end the companion with an uncaught exception; what gets here is reported.
+    try {
+        // The application object lets Qt find its image plug-ins; its own argument handling is unused.
+        QCoreApplication app(argc, argv);
+        quenvale::HAS_IMAGE_LIB = quenvale::probe_image_lib();
+        return run_cli(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("quenvale-cli: not enough memory.\n", stderr);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "quenvale-cli: unexpected failure: %s\n", e.what());
+    } catch (...) {
+        std::fputs("quenvale-cli: unexpected failure.\n", stderr);
+    }
+    return 1;
 }

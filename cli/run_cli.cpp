@@ -1,39 +1,32 @@
 #include "run_cli.h"
 
 #include "app_info.h"
-#include "file_io.h"
+#include "cancel_on_signals.h"
+#include "parse_arguments.h"
+#include "path_argument.h"
 #include "progress_bar.h"
+#include "read_message.h"
+#include "standard_output.h"
 #include "stego_engine.h"
+#include "system_io.h"
+#include "usage_text.h"
 #include "utf8.h"
 
 #include <QByteArray>
-#include <QStringList>
+#include <QFile>
 
 #include <cstdio>
 #include <memory>
 #include <optional>
-#include <unistd.h>
+#include <utility>
 
 namespace {
 
+using namespace quenvale;
+
 constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_USAGE = 2;
-
-const char USAGE[] = "Usage:\n"
-                     "  quenvale-cli method FILE\n"
-                     "  quenvale-cli capacity FILE\n"
-                     "  quenvale-cli encode CARRIER OUTPUT [-m TEXT | -f MESSAGE_FILE]\n"
-                     "  quenvale-cli decode STEG_FILE\n"
-                     "  quenvale-cli --help | --version\n"
-                     "\n"
-                     "Hides a text message in a file, or extracts it again.\n"
-                     "encode reads the message from standard input unless -m or -f gives it;\n"
-                     "the message is taken byte for byte and must be valid UTF-8.\n";
-
-void write_out(const QByteArray& bytes) {
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
-    std::fflush(stdout);
-}
+constexpr int STDERR_FD = 2;
 
 void write_err(const QByteArray& bytes) {
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
@@ -45,24 +38,22 @@ int usage_error(const QByteArray& reason) {
     return EXIT_USAGE;
 }
 
-QString path_arg(const char* arg) {
-    return QString::fromLocal8Bit(arg);
+int failure(const QString& reason) {
+    write_err("quenvale-cli: " + reason.toLocal8Bit() + '\n');
+    return EXIT_FAILED;
 }
 
-std::optional<QByteArray> read_stdin() {
-    QByteArray bytes;
-    char buffer[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, stdin)) > 0)
-        bytes.append(buffer, static_cast<qsizetype>(got));
-    if (std::ferror(stdin))
-        return std::nullopt;
-    return bytes;
+int print(const QByteArray& bytes) {
+    const Status written = write_stdout(bytes);
+    if (written.ok())
+        return EXIT_SUCCESS;
+    // A write to a full pipe is interrupted by a cancelling signal too; the signal is the reason.
+    return stopped_by_signal() ? signal_exit_status() : failure(written.error());
 }
 
 // Reports progress on standard error, but only when a person is watching it.
 ProgressCallback progress_for_terminal(std::unique_ptr<ProgressBar>* bar) {
-    if (!isatty(STDERR_FILENO))
+    if (!is_terminal(STDERR_FD))
         return {};
     *bar = std::make_unique<ProgressBar>(stderr);
     ProgressBar* shown = bar->get();
@@ -70,77 +61,121 @@ ProgressCallback progress_for_terminal(std::unique_ptr<ProgressBar>* bar) {
 }
 
 int report(const StegoResult& result, const QByteArray& success_output) {
-    if (!result.ok) {
-        write_err(result.text.toUtf8() + '\n');
-        return EXIT_FAILED;
-    }
-    write_out(success_output);
-    return EXIT_SUCCESS;
+    if (stopped_by_signal())
+        return signal_exit_status();
+    if (!result.ok)
+        return failure(result.text);
+    return print(success_output);
 }
 
-int run_encode(int argc, char** argv) {
-    if (argc != 4 && argc != 6)
+int run_help(const QByteArray& command) {
+    if (command.isEmpty())
+        return print(usage_text());
+    const std::optional<QByteArray> text = usage_text(command);
+    if (!text)
+        return usage_error("unknown command '" + command + "'.");
+    return print(*text);
+}
+
+int refuse_message(const QByteArray& command) {
+    return usage_error(command + " takes no message: -m and -f belong to encode.");
+}
+
+int run_look_up(const Invocation& invocation) {
+    const QByteArray& command = invocation.positional.first();
+    if (invocation.positional.size() != 2)
+        return usage_error(command + " needs exactly one FILE.");
+    if (!invocation.messages.isEmpty() || !invocation.message_files.isEmpty())
+        return refuse_message(command);
+    QString path;
+    if (const Status named = path_argument(invocation.positional[1], &path); !named.ok())
+        return failure(named.error());
+    const QString text = command == "method" ? StegoEngine::detect_method(path) : StegoEngine::capacity_info(path);
+    if (stopped_by_signal())
+        return signal_exit_status();
+    return print(text.toUtf8() + '\n');
+}
+
+int run_encode(const Invocation& invocation) {
+    if (invocation.positional.size() != 3 || invocation.messages.size() + invocation.message_files.size() > 1)
         return usage_error("encode needs CARRIER OUTPUT and at most one of -m TEXT or -f MESSAGE_FILE.");
-    QByteArray message;
-    if (argc == 6) {
-        const QByteArray option = argv[4];
-        if (option == "-m") {
-            message = argv[5];
-        } else if (option == "-f") {
-            if (quenvale::Status status = quenvale::read_whole_file(path_arg(argv[5]), &message); !status.ok())
-                return usage_error(status.error().toUtf8());
-        } else {
-            return usage_error("unknown option '" + option + "' for encode.");
-        }
-    } else {
-        std::optional<QByteArray> input = read_stdin();
-        if (!input)
-            return usage_error("cannot read the message from standard input.");
-        message = *input;
+    // Every file name is checked before anything is read or written.
+    QString carrier;
+    QString output;
+    QString message_path;
+    Status named = path_argument(invocation.positional[1], &carrier);
+    if (named.ok())
+        named = path_argument(invocation.positional[2], &output);
+    if (named.ok() && !invocation.message_files.isEmpty())
+        named = path_argument(invocation.message_files.first(), &message_path);
+    if (!named.ok())
+        return failure(named.error());
+    QByteArray message = invocation.messages.value(0);
+    if (invocation.messages.isEmpty()) {
+        const Status read = invocation.message_files.isEmpty()
+                                ? read_message_stdin(&message)
+                                : read_message_file(invocation.message_files.first(), message_path, &message);
+        if (stopped_by_signal())
+            return signal_exit_status();
+        if (!read.ok())
+            return failure(read.error());
     }
-    if (!quenvale::is_valid_utf8(message))
+    if (!is_valid_utf8(message))
         return usage_error("the message is not valid UTF-8.");
+    // The bytes are let go once decoded: a large message is not held twice over.
+    const QString text = decode_utf8(std::exchange(message, QByteArray()));
     std::unique_ptr<ProgressBar> bar;
-    const StegoResult result = StegoEngine::encode(path_arg(argv[2]), quenvale::decode_utf8(message), path_arg(argv[3]),
-                                                   progress_for_terminal(&bar));
+    const StegoResult result =
+        StegoEngine::encode(carrier, text, output, progress_for_terminal(&bar), signal_cancel_flag());
     bar.reset();
-    return report(result, result.text.toLocal8Bit() + '\n');
+    return report(result, QFile::encodeName(result.text) + '\n');
 }
 
-int run_decode(int argc, char** argv) {
-    if (argc != 3)
+int run_decode(const Invocation& invocation) {
+    if (invocation.positional.size() != 2)
         return usage_error("decode needs exactly one STEG_FILE.");
+    if (!invocation.messages.isEmpty() || !invocation.message_files.isEmpty())
+        return refuse_message("decode");
+    QString steg_file;
+    if (const Status named = path_argument(invocation.positional[1], &steg_file); !named.ok())
+        return failure(named.error());
     std::unique_ptr<ProgressBar> bar;
-    const StegoResult result = StegoEngine::decode(path_arg(argv[2]), progress_for_terminal(&bar));
+    const StegoResult result = StegoEngine::decode(steg_file, progress_for_terminal(&bar), signal_cancel_flag());
     bar.reset();
     return report(result, result.text.toUtf8());
+}
+
+int run_command(int argc, char** argv) {
+    const Invocation invocation = parse_arguments(argc, argv);
+    if (!invocation.usage_error.isEmpty())
+        return usage_error(invocation.usage_error);
+    const QByteArray command = invocation.positional.value(0);
+    if (invocation.help)
+        return run_help(command);
+    if (command == "help") {
+        if (invocation.positional.size() > 2)
+            return usage_error("help takes at most one COMMAND.");
+        return run_help(invocation.positional.value(1));
+    }
+    if (invocation.version)
+        return print("quenvale-cli " + APP_VERSION.toUtf8() + '\n');
+    if (invocation.positional.isEmpty())
+        return usage_error("a command is missing.");
+    if (command == "method" || command == "capacity")
+        return run_look_up(invocation);
+    if (command == "encode")
+        return run_encode(invocation);
+    if (command == "decode")
+        return run_decode(invocation);
+    return usage_error("unknown command '" + command + "'.");
 }
 
 } // namespace
 
 int run_cli(int argc, char** argv) {
-    if (argc < 2)
-        return usage_error("a command is missing.");
-    const QByteArray command = argv[1];
-    if (command == "--help" || command == "-h") {
-        write_out(USAGE);
-        return EXIT_SUCCESS;
-    }
-    if (command == "--version") {
-        write_out("quenvale-cli " + APP_VERSION.toUtf8() + '\n');
-        return EXIT_SUCCESS;
-    }
-    if (command == "method" || command == "capacity") {
-        if (argc != 3)
-            return usage_error(command + " needs exactly one FILE.");
-        const QString path = path_arg(argv[2]);
-        const QString text = command == "method" ? StegoEngine::detect_method(path) : StegoEngine::capacity_info(path);
-        write_out(text.toUtf8() + '\n');
-        return EXIT_SUCCESS;
-    }
-    if (command == "encode")
-        return run_encode(argc, argv);
-    if (command == "decode")
-        return run_decode(argc, argv);
-    return usage_error("unknown command '" + command + "'.");
+    cancel_on_signals();
+    const int status = run_command(argc, argv);
+    if (const Status closed = close_stdout(); !closed.ok() && status == EXIT_SUCCESS)
+        return failure(closed.error());
+    return status;
 }

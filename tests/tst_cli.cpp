@@ -1,10 +1,35 @@
 #include "fixtures.h"
 
+#include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QUENVALE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUENVALE_ASAN 1
+#endif
+#endif
+
+using fixtures::entries;
+using fixtures::read_file;
+using fixtures::write_file;
+
 namespace {
+
+const QByteArray WAITING = "Waiting for the message: type it, then press Ctrl-D.\n";
 
 struct Run {
     int exit_code = -1;
@@ -12,17 +37,77 @@ struct Run {
     QByteArray err;
 };
 
-Run run_cli(const QStringList& args, const QByteArray& input = {}) {
-    QProcess process;
-    process.start(QStringLiteral(QUENVALE_CLI_PATH), args);
-    if (!process.waitForStarted(10000))
-        return {};
-    process.write(input);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(60000))
-        return {};
+Run finish(QProcess& process) {
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return {-1, {}, "did not finish normally: " + process.readAllStandardError()};
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
+
+// True once the process has a handler in place for the signal (its SigCgt mask).
+bool catches(qint64 pid, int signal) {
+    const QByteArrayList lines = read_file(QStringLiteral("/proc/%1/status").arg(pid)).split('\n');
+    for (const QByteArray& line : lines) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    }
+    return false;
+}
+
+// How many bytes the process has read so far.
+qint64 bytes_read(qint64 pid) {
+    const QByteArrayList lines = read_file(QStringLiteral("/proc/%1/io").arg(pid)).split('\n');
+    for (const QByteArray& line : lines) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return 0;
+}
+
+// The names in a folder as the system holds them, bytes QDir cannot decode included.
+QByteArrayList raw_entries(const QString& folder) {
+    QByteArrayList names;
+    if (DIR* listing = opendir(QFile::encodeName(folder).constData())) {
+        while (const dirent* entry = readdir(listing)) {
+            const QByteArray name = entry->d_name;
+            if (name != "." && name != "..")
+                names << name;
+        }
+        closedir(listing);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// True while the process sleeps in a system call, such as a read that waits for input.
+bool sleeping(qint64 pid) {
+    const QByteArray stat = read_file(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype name_end = stat.lastIndexOf(')');
+    return name_end > 0 && stat.mid(name_end + 2, 1) == "S";
+}
+
+// A pseudo-terminal: the companion reads its far end as standard input, the test types on this one.
+class PseudoTerminal final {
+public:
+    PseudoTerminal() : _fd(posix_openpt(O_RDWR | O_NOCTTY)) {
+        if (_fd >= 0 && (grantpt(_fd) != 0 || unlockpt(_fd) != 0)) {
+            close(_fd);
+            _fd = -1;
+        }
+    }
+    ~PseudoTerminal() {
+        if (_fd >= 0)
+            close(_fd);
+    }
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    bool is_open() const { return _fd >= 0; }
+    QString far_end() const { return QString::fromLocal8Bit(ptsname(_fd)); }
+    bool type(const QByteArray& keys) const { return write(_fd, keys.constData(), keys.size()) == keys.size(); }
+
+private:
+    int _fd;
+};
 
 } // namespace
 
@@ -33,18 +118,62 @@ private slots:
     void init();
     void commands_data();
     void commands();
+    void help_data();
+    void help();
+    void option_forms_data();
+    void option_forms();
     void message_sources_data();
     void message_sources();
+    void terminal_input_data();
+    void terminal_input();
+    void output_failures_data();
+    void output_failures();
+    void message_limits_data();
+    void message_limits();
+    void file_names_data();
+    void file_names();
+    void stop_signals_data();
+    void stop_signals();
+    void completion_data();
+    void completion();
 
 private:
+    QString path(const QString& name) const { return _dir->filePath(name); }
+    void start(QProcess& process, const QStringList& args) const;
+    Run run(const QStringList& args, const QByteArray& input = {}) const;
+    void start_shell(QProcess& process, const QString& script) const;
+
     std::unique_ptr<QTemporaryDir> _dir;
 };
 
 void TestCli::init() {
     _dir = std::make_unique<QTemporaryDir>();
     QVERIFY(_dir->isValid());
-    fixtures::write_file(_dir->filePath(QStringLiteral("plain.bin")), "plain");
-    fixtures::write_file(_dir->filePath(QStringLiteral("notes.txt")), "Hello");
+    write_file(path(QStringLiteral("plain.bin")), "plain");
+    write_file(path(QStringLiteral("notes.txt")), "Hello");
+}
+
+// Runs in the scratch folder, so that relative names (and names starting with -) can be given.
+void TestCli::start(QProcess& process, const QStringList& args) const {
+    process.setWorkingDirectory(_dir->path());
+    process.start(QStringLiteral(QUENVALE_CLI_PATH), args);
+}
+
+Run TestCli::run(const QStringList& args, const QByteArray& input) const {
+    QProcess process;
+    start(process, args);
+    if (!process.waitForStarted(10000))
+        return {};
+    process.write(input);
+    process.closeWriteChannel();
+    return finish(process);
+}
+
+// Runs a shell script in the scratch folder, with the companion as $0: the shell can give
+// arguments bytes that a QString could not carry.
+void TestCli::start_shell(QProcess& process, const QString& script) const {
+    process.setWorkingDirectory(_dir->path());
+    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral(QUENVALE_CLI_PATH)});
 }
 
 void TestCli::commands_data() {
@@ -57,18 +186,30 @@ void TestCli::commands_data() {
                               << QByteArray("Unlimited (zero-width injection, carrier 5 B)\n") << QByteArray();
     QTest::newRow("capacity unknown") << "capacity @/none.txt" << 0 << QByteArray("Unknown\n") << QByteArray();
     QTest::newRow("version") << "--version" << 0 << QByteArray("quenvale-cli 1.0.0\n") << QByteArray();
+    QTest::newRow("version, short") << "-V" << 0 << QByteArray("quenvale-cli 1.0.0\n") << QByteArray();
     QTest::newRow("decode nothing") << "decode @/plain.bin" << 1 << QByteArray()
-                                    << QByteArray("No hidden message found in file.\n");
+                                    << QByteArray("quenvale-cli: No hidden message found in file.\n");
     QTest::newRow("encode missing carrier")
-        << "encode @/none.bin @/out.bin -m x" << 1 << QByteArray() << QByteArray("Cannot read ");
+        << "encode @/none.bin @/o.bin -m x" << 1 << QByteArray() << QByteArray("quenvale-cli: Cannot read ");
+    QTest::newRow("message file missing")
+        << "encode @/plain.bin @/o.bin -f @/none" << 1 << QByteArray() << QByteArray("quenvale-cli: Cannot read ");
+    QTest::newRow("message file is a folder")
+        << "encode @/plain.bin @/o.bin -f @/" << 1 << QByteArray() << QByteArray("quenvale-cli: Cannot read ");
     QTest::newRow("no command") << "" << 2 << QByteArray() << QByteArray("quenvale-cli: ");
     QTest::newRow("unknown command") << "hide" << 2 << QByteArray() << QByteArray("quenvale-cli: ");
     QTest::newRow("method without file") << "method" << 2 << QByteArray() << QByteArray("quenvale-cli: ");
     QTest::newRow("encode without output") << "encode @/plain.bin" << 2 << QByteArray() << QByteArray("quenvale-cli: ");
     QTest::newRow("unknown option") << "encode @/plain.bin @/o.bin -x m" << 2 << QByteArray()
+                                    << QByteArray("quenvale-cli: Unknown option 'x'.\n");
+    QTest::newRow("option without its value")
+        << "encode @/plain.bin @/o.bin -m" << 2 << QByteArray() << QByteArray("quenvale-cli: ");
+    QTest::newRow("both -m and -f") << "encode @/plain.bin @/o.bin -m x -f @/notes.txt" << 2 << QByteArray()
                                     << QByteArray("quenvale-cli: ");
-    QTest::newRow("message file missing")
-        << "encode @/plain.bin @/o.bin -f @/none" << 2 << QByteArray() << QByteArray("quenvale-cli: ");
+    QTest::newRow("-m twice") << "encode @/plain.bin @/o.bin -m x --message y" << 2 << QByteArray()
+                              << QByteArray("quenvale-cli: ");
+    QTest::newRow("-m for decode") << "decode @/plain.bin -m x" << 2 << QByteArray() << QByteArray("quenvale-cli: ");
+    QTest::newRow("help for an unknown command") << "help hide" << 2 << QByteArray() << QByteArray("quenvale-cli: ");
+    QTest::newRow("help for two commands") << "help encode decode" << 2 << QByteArray() << QByteArray("quenvale-cli: ");
 }
 
 void TestCli::commands() {
@@ -78,12 +219,65 @@ void TestCli::commands() {
     QFETCH(QByteArray, err_start);
     QStringList list = args.split(u' ', Qt::SkipEmptyParts);
     list.replaceInStrings(QStringLiteral("@/"), _dir->path() + u'/');
-    const Run run = run_cli(list);
-    QCOMPARE(run.exit_code, exit_code);
-    QCOMPARE(run.out, out);
-    QVERIFY2(run.err.startsWith(err_start), run.err.constData());
-    QCOMPARE(run.err.isEmpty(), err_start.isEmpty());
-    QVERIFY(!QFile::exists(_dir->filePath(QStringLiteral("o.bin"))));
+    const Run result = run(list);
+    QCOMPARE(result.exit_code, exit_code);
+    QCOMPARE(result.out, out);
+    QVERIFY2(result.err.startsWith(err_start), result.err.constData());
+    QCOMPARE(result.err.isEmpty(), err_start.isEmpty());
+    QVERIFY(!QFile::exists(path(QStringLiteral("o.bin"))));
+}
+
+void TestCli::help_data() {
+    QTest::addColumn<QString>("args");
+    QTest::addColumn<QByteArray>("first_line");
+    const QByteArray general = "Usage:";
+    const QByteArray encode = "Usage: quenvale-cli encode CARRIER OUTPUT [-m TEXT | -f MESSAGE_FILE]";
+    QTest::newRow("--help") << "--help" << general;
+    QTest::newRow("-h") << "-h" << general;
+    QTest::newRow("help") << "help" << general;
+    QTest::newRow("help COMMAND") << "help encode" << encode;
+    QTest::newRow("COMMAND --help") << "encode --help" << encode;
+    QTest::newRow("COMMAND with arguments --help") << "encode a.png b.png -m x --help" << encode;
+    QTest::newRow("-h COMMAND") << "-h decode" << QByteArray("Usage: quenvale-cli decode STEG_FILE");
+    QTest::newRow("help help") << "help help" << QByteArray("Usage: quenvale-cli help [COMMAND]");
+}
+
+void TestCli::help() {
+    QFETCH(QString, args);
+    QFETCH(QByteArray, first_line);
+    const Run result = run(args.split(u' '));
+    QCOMPARE(result.exit_code, 0);
+    QCOMPARE(result.out.left(result.out.indexOf('\n')), first_line);
+    QVERIFY2(result.err.isEmpty(), result.err.constData());
+}
+
+// Every way of giving the message and the files gives the same run.
+void TestCli::option_forms_data() {
+    QTest::addColumn<QString>("args"); // run in the scratch folder, split at spaces
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("-m last") << "encode plain.bin out.bin -m hi" << QByteArray("hi");
+    QTest::newRow("-m first") << "-m hi encode plain.bin out.bin" << QByteArray("hi");
+    QTest::newRow("-m between the files") << "encode plain.bin -m hi out.bin" << QByteArray("hi");
+    QTest::newRow("--message") << "encode --message hi plain.bin out.bin" << QByteArray("hi");
+    QTest::newRow("--message=TEXT") << "encode plain.bin out.bin --message=hi" << QByteArray("hi");
+    QTest::newRow("-mTEXT") << "encode plain.bin out.bin -mhi" << QByteArray("hi");
+    QTest::newRow("a message that looks like an option") << "encode plain.bin out.bin -m -x" << QByteArray("-x");
+    QTest::newRow("--message-file") << "encode plain.bin out.bin --message-file notes.txt" << QByteArray("Hello");
+    QTest::newRow("-- before a file named like an option")
+        << "encode -m hi -- -carrier.bin out.bin" << QByteArray("hi");
+}
+
+void TestCli::option_forms() {
+    QFETCH(QString, args);
+    QFETCH(QByteArray, message);
+    write_file(path(QStringLiteral("-carrier.bin")), "carrier");
+    const Run encoded = run(args.split(u' '));
+    QCOMPARE(encoded.exit_code, 0);
+    QCOMPARE(encoded.out, QByteArray("out.bin\n"));
+    QVERIFY2(encoded.err.isEmpty(), encoded.err.constData());
+    const Run decoded = run({QStringLiteral("decode"), QStringLiteral("out.bin")});
+    QCOMPARE(decoded.exit_code, 0);
+    QCOMPARE(decoded.out, message);
 }
 
 void TestCli::message_sources_data() {
@@ -99,6 +293,8 @@ void TestCli::message_sources_data() {
                                   << "-f" << QByteArray("caf\xC3\xA9 \xF0\x9F\x98\x80\n") << 0;
     QTest::newRow("binary, empty stdin") << "plain.bin"
                                          << "stdin" << QByteArray() << 0;
+    QTest::newRow("invalid utf-8, option") << "plain.bin"
+                                           << "-m" << QByteArray("a\xFF") << 2;
     QTest::newRow("invalid utf-8, stdin") << "plain.bin"
                                           << "stdin" << QByteArray("a\xFF") << 2;
     QTest::newRow("invalid utf-8, file") << "notes.txt"
@@ -110,31 +306,296 @@ void TestCli::message_sources() {
     QFETCH(QString, source);
     QFETCH(QByteArray, message);
     QFETCH(int, exit_code);
-    const QString output = _dir->filePath(QStringLiteral("out_") + carrier);
-    QStringList args{QStringLiteral("encode"), _dir->filePath(carrier), output};
-    QByteArray input;
+    const QString output = path(QStringLiteral("out_") + carrier);
+    Run encoded;
     if (source == u"-m") {
-        args << source << QString::fromUtf8(message);
+        QString octal;
+        for (const char byte : message)
+            octal += u'\\' + QString::number(static_cast<unsigned char>(byte), 8);
+        QProcess process;
+        start_shell(
+            process,
+            QStringLiteral("exec \"$0\" encode '%1' '%2' -m \"$(printf '%3')\"").arg(path(carrier), output, octal));
+        encoded = finish(process);
     } else if (source == u"-f") {
-        fixtures::write_file(_dir->filePath(QStringLiteral("message")), message);
-        args << source << _dir->filePath(QStringLiteral("message"));
+        write_file(path(QStringLiteral("message")), message);
+        encoded = run({QStringLiteral("encode"), path(carrier), output, source, path(QStringLiteral("message"))});
     } else {
-        input = message;
+        encoded = run({QStringLiteral("encode"), path(carrier), output}, message);
     }
-    const Run encoded = run_cli(args, input);
     QCOMPARE(encoded.exit_code, exit_code);
     if (exit_code != 0) {
         QVERIFY(encoded.out.isEmpty());
-        QVERIFY(encoded.err.contains("not valid UTF-8"));
+        QCOMPARE(encoded.err, QByteArray("quenvale-cli: the message is not valid UTF-8.\n"
+                                         "Try 'quenvale-cli --help'.\n"));
         QVERIFY(!QFile::exists(output));
         return;
     }
     QCOMPARE(encoded.out, output.toLocal8Bit() + '\n');
     QVERIFY(encoded.err.isEmpty());
-    const Run decoded = run_cli({QStringLiteral("decode"), output});
+    const Run decoded = run({QStringLiteral("decode"), output});
     QCOMPARE(decoded.exit_code, 0);
     QCOMPARE(decoded.out, message);
     QVERIFY(decoded.err.isEmpty());
+}
+
+// Typed on a terminal, the message ends with a single Ctrl-D, even in the middle of a line.
+void TestCli::terminal_input_data() {
+    QTest::addColumn<QByteArray>("keys");
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("Ctrl-D after a line") << QByteArray("two\nlines\n\x04") << QByteArray("two\nlines\n");
+    QTest::newRow("Ctrl-D in a line") << QByteArray("two\nlines\x04") << QByteArray("two\nlines");
+    QTest::newRow("Ctrl-D alone") << QByteArray("\x04") << QByteArray();
+}
+
+void TestCli::terminal_input() {
+    QFETCH(QByteArray, keys);
+    QFETCH(QByteArray, message);
+    const PseudoTerminal terminal;
+    QVERIFY(terminal.is_open());
+    QProcess process;
+    process.setStandardInputFile(terminal.far_end());
+    start(process, {QStringLiteral("encode"), QStringLiteral("plain.bin"), QStringLiteral("out.bin")});
+    QVERIFY(process.waitForStarted(10000));
+    QVERIFY(terminal.type(keys));
+    const Run encoded = finish(process);
+    QCOMPARE(encoded.exit_code, 0);
+    QCOMPARE(encoded.out, QByteArray("out.bin\n"));
+    QCOMPARE(encoded.err, WAITING);
+    const Run decoded = run({QStringLiteral("decode"), QStringLiteral("out.bin")});
+    QCOMPARE(decoded.out, message);
+}
+
+// Whatever cannot be written to standard output is a failure, with the system's reason.
+void TestCli::output_failures_data() {
+    QTest::addColumn<QString>("args");
+    QTest::addColumn<qint64>("file_size_limit"); // 0: standard output is /dev/full
+    QTest::addColumn<QByteArray>("reason");
+    const QByteArray full = "No space left on device";
+    QTest::newRow("decode") << "decode message.bin" << qint64(0) << full;
+    QTest::newRow("decode, stopped half-way")
+        << "decode message.bin" << qint64(1 << 20) << QByteArray("File too large");
+    QTest::newRow("method") << "method a.png" << qint64(0) << full;
+    QTest::newRow("capacity") << "capacity notes.txt" << qint64(0) << full;
+    QTest::newRow("encode") << "encode plain.bin out.bin -m x" << qint64(0) << full;
+    QTest::newRow("version") << "--version" << qint64(0) << full;
+    QTest::newRow("help") << "help" << qint64(0) << full;
+}
+
+void TestCli::output_failures() {
+    QFETCH(QString, args);
+    QFETCH(qint64, file_size_limit);
+    QFETCH(QByteArray, reason);
+    write_file(path(QStringLiteral("message")), QByteArray(3 << 20, 'm'));
+    QCOMPARE(run({QStringLiteral("encode"), QStringLiteral("plain.bin"), QStringLiteral("message.bin"),
+                  QStringLiteral("-f"), QStringLiteral("message")})
+                 .exit_code,
+             0);
+    QProcess process;
+    if (file_size_limit == 0) {
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    } else {
+        process.setStandardOutputFile(path(QStringLiteral("stdout")));
+        process.setChildProcessModifier([file_size_limit] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{rlim_t(file_size_limit), rlim_t(file_size_limit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        });
+    }
+    start(process, args.split(u' '));
+    const Run result = finish(process);
+    QCOMPARE(result.exit_code, 1);
+    QCOMPARE(result.err, "quenvale-cli: cannot write to standard output: " + reason + '\n');
+}
+
+// A message source with more than 4 GiB, or more than memory holds, fails clearly.
+void TestCli::message_limits_data() {
+    QTest::addColumn<QString>("source"); // "-f" or "stdin"
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("reason");
+    const QByteArray too_large = "holds more than 4,294,967,295 bytes (4 GiB), the largest message that can be hidden.";
+    QTest::newRow("file one byte past 4 GiB") << "-f"
+                                              << "@/sparse" << too_large;
+    QTest::newRow("stdin one byte past 4 GiB") << "stdin"
+                                               << "@/sparse" << too_large;
+    QTest::newRow("file without end, memory runs out") << "-f"
+                                                       << "/dev/zero" << QByteArray("not enough memory.");
+    QTest::newRow("stdin without end, memory runs out") << "stdin"
+                                                        << "/dev/zero" << QByteArray("not enough memory.");
+}
+
+void TestCli::message_limits() {
+    QFETCH(QString, source);
+    QFETCH(QString, file);
+    QFETCH(QByteArray, reason);
+    file.replace(QStringLiteral("@/"), _dir->path() + u'/');
+    QFile sparse(path(QStringLiteral("sparse")));
+    QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(qint64(0xFFFFFFFF) + 1));
+    sparse.close();
+    QProcess process;
+    if (file == u"/dev/zero") {
+#ifdef QUENVALE_ASAN
+        QSKIP("AddressSanitizer cannot run under an address-space limit");
+#endif
+        process.setChildProcessModifier([] {
+            const rlimit limit{rlim_t(512) << 20, rlim_t(512) << 20};
+            setrlimit(RLIMIT_AS, &limit);
+        });
+    }
+    QStringList args{QStringLiteral("encode"), QStringLiteral("plain.bin"), QStringLiteral("out.bin")};
+    if (source == u"-f")
+        args << source << file;
+    else
+        process.setStandardInputFile(file);
+    start(process, args);
+    const Run result = finish(process);
+    QCOMPARE(result.exit_code, 1);
+    QVERIFY(result.out.isEmpty());
+    QVERIFY2(result.err.startsWith("quenvale-cli: ") && result.err.endsWith(QByteArray(reason + '\n')),
+             result.err.constData());
+    QVERIFY(!QFile::exists(path(QStringLiteral("out.bin"))));
+}
+
+// A name whose bytes are not valid in the system's encoding is refused, never replaced by another.
+void TestCli::file_names_data() {
+    QTest::addColumn<QString>("args"); // for sh, run in the scratch folder; $N is a name with a byte 0xFF
+    QTest::newRow("method") << "method \"$N.png\"";
+    QTest::newRow("capacity") << "capacity \"$N.txt\"";
+    QTest::newRow("decode") << "decode \"$N.bin\"";
+    QTest::newRow("encode, existing carrier") << "encode \"$N.bin\" out.bin -m x";
+    QTest::newRow("encode, output") << "encode plain.bin \"$N.bin\" -m x";
+    QTest::newRow("encode, message file") << "encode plain.bin out.bin -f \"$N.bin\"";
+}
+
+void TestCli::file_names() {
+    QFETCH(QString, args);
+    const QByteArray odd_name = "name\xFF.bin";
+    // QDir cannot name the file, so it is removed by its bytes.
+    const auto remove_odd_name =
+        qScopeGuard([&] { unlink(QByteArray(QFile::encodeName(_dir->path()) + '/' + odd_name).constData()); });
+    QProcess process;
+    start_shell(process, QStringLiteral("N=$(printf 'name\\377'); printf hidden > \"$N.bin\"; exec \"$0\" ") + args);
+    const Run result = finish(process);
+    QCOMPARE(result.exit_code, 1);
+    QVERIFY(result.out.isEmpty());
+    QVERIFY2(result.err.startsWith("quenvale-cli: the file name name\\xFF.") &&
+                 result.err.endsWith(" cannot be used: its bytes are not valid in the system's encoding.\n"),
+             result.err.constData());
+    QCOMPARE(raw_entries(_dir->path()), QByteArrayList({odd_name, "notes.txt", "plain.bin"}));
+    QCOMPARE(read_file(path(QStringLiteral("plain.bin"))), QByteArray("plain"));
+}
+
+// SIGINT, SIGTERM and SIGHUP stop the run at once, with 128 + the signal's number, and leave no file.
+void TestCli::stop_signals_data() {
+    QTest::addColumn<QString>("stage");
+    QTest::addColumn<int>("signal");
+    QTest::newRow("typing the message, SIGINT") << "terminal" << SIGINT;
+    QTest::newRow("typing the message, SIGTERM") << "terminal" << SIGTERM;
+    QTest::newRow("typing the message, SIGHUP") << "terminal" << SIGHUP;
+    QTest::newRow("waiting on a message FIFO, SIGTERM") << "fifo" << SIGTERM;
+    QTest::newRow("encoding a 200 MB carrier, SIGTERM") << "engine" << SIGTERM;
+    QTest::newRow("encoding a 200 MB carrier, SIGINT") << "engine" << SIGINT;
+    QTest::newRow("writing the message to a full pipe, SIGTERM") << "stdout" << SIGTERM;
+}
+
+void TestCli::stop_signals() {
+    QFETCH(QString, stage);
+    QFETCH(int, signal);
+    QFile carrier(path(QStringLiteral("large.bin")));
+    QVERIFY(carrier.open(QIODevice::WriteOnly) && carrier.resize(200'000'000));
+    carrier.close();
+    write_file(path(QStringLiteral("message")), QByteArray(1 << 20, 'm'));
+    QCOMPARE(run({QStringLiteral("encode"), QStringLiteral("plain.bin"), QStringLiteral("message.bin"),
+                  QStringLiteral("-f"), QStringLiteral("message")})
+                 .exit_code,
+             0);
+    const QByteArray fifo = QFile::encodeName(path(QStringLiteral("fifo")));
+    QVERIFY(mkfifo(fifo.constData(), 0600) == 0);
+    const QStringList before = entries(_dir->path());
+
+    const PseudoTerminal terminal;
+    // The test's end of the FIFO: it writes no message, or reads no output.
+    int fifo_end = -1;
+    const auto close_fifo_end = qScopeGuard([&] {
+        if (fifo_end >= 0)
+            close(fifo_end);
+    });
+    QProcess process;
+    QStringList args{QStringLiteral("encode"), QStringLiteral("plain.bin"), QStringLiteral("out.bin")};
+    if (stage == u"terminal") {
+        QVERIFY(terminal.is_open());
+        process.setStandardInputFile(terminal.far_end());
+    } else if (stage == u"fifo") {
+        args << QStringLiteral("-f") << QStringLiteral("fifo");
+    } else if (stage == u"engine") {
+        args = QStringList{QStringLiteral("encode"), QStringLiteral("large.bin"), QStringLiteral("out.bin"),
+                           QStringLiteral("-m"), QStringLiteral("x")};
+    } else {
+        fifo_end = open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+        QVERIFY(fifo_end >= 0);
+        process.setStandardOutputFile(QFile::decodeName(fifo));
+        args = QStringList{QStringLiteral("decode"), QStringLiteral("message.bin")};
+    }
+    start(process, args);
+    QVERIFY(process.waitForStarted(10000));
+    const qint64 pid = process.processId();
+    QTRY_VERIFY_WITH_TIMEOUT(catches(pid, signal), 20000);
+    if (stage == u"engine") {
+        // The engine reads the carrier in slices of 8 MB: once one is in, it is at work.
+        QTRY_VERIFY_WITH_TIMEOUT(bytes_read(pid) >= 8 << 20, 20000);
+    } else {
+        // The writer's end opens once the companion has opened the reader's.
+        if (stage == u"fifo")
+            QTRY_VERIFY_WITH_TIMEOUT((fifo_end = open(fifo.constData(), O_WRONLY | O_NONBLOCK)) >= 0, 20000);
+        // Then it waits: for input, or for room in the pipe.
+        QTRY_VERIFY_WITH_TIMEOUT(sleeping(pid), 20000);
+    }
+    QCOMPARE(kill(pid_t(pid), signal), 0);
+    const Run result = finish(process);
+    QCOMPARE(result.exit_code, 128 + signal);
+    QVERIFY(result.out.isEmpty());
+    QCOMPARE(result.err, stage == u"terminal" ? WAITING : QByteArray());
+    QCOMPARE(entries(_dir->path()), before);
+}
+
+void TestCli::completion_data() {
+    QTest::addColumn<QString>("line"); // the words typed so far; the last one is being completed
+    QTest::addColumn<QString>("offered");
+    QTest::newRow("a command") << "quenvale-cli "
+                               << "method capacity encode decode help";
+    QTest::newRow("a command, begun") << "quenvale-cli de"
+                                      << "decode";
+    QTest::newRow("a command after an option") << "quenvale-cli -m hi en"
+                                               << "encode";
+    QTest::newRow("options of encode") << "quenvale-cli encode a b --mes"
+                                       << "--message --message-file";
+    QTest::newRow("options of decode") << "quenvale-cli decode -"
+                                       << "-h --help -V --version --";
+    QTest::newRow("a command to explain") << "quenvale-cli help ca"
+                                          << "capacity";
+    QTest::newRow("a file: bash offers file names") << "quenvale-cli decode ste"
+                                                    << "";
+    QTest::newRow("the message") << "quenvale-cli encode a b -m "
+                                 << "";
+    QTest::newRow("a file after --") << "quenvale-cli decode -- -"
+                                     << "";
+}
+
+void TestCli::completion() {
+    QFETCH(QString, line);
+    QFETCH(QString, offered);
+    const QString script = QFileInfo(QStringLiteral(QUENVALE_CLI_PATH)).absolutePath() + u"/quenvale-cli.bash";
+    QProcess bash;
+    bash.start(QStringLiteral("bash"),
+               QStringList{QStringLiteral("--norc"), QStringLiteral("-c"),
+                           QStringLiteral("source \"$0\" && COMP_WORDS=(\"$@\") && COMP_CWORD=$(($# - 1)) && "
+                                          "_quenvale_cli && echo ${COMPREPLY[*]}"),
+                           script} +
+                   line.split(u' '));
+    const Run result = finish(bash);
+    QCOMPARE(result.exit_code, 0);
+    QVERIFY2(result.err.isEmpty(), result.err.constData());
+    QCOMPARE(QString::fromUtf8(result.out).trimmed(), offered);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "parse_arguments.h"
+
+#include <QCommandLineParser>
+#include <QStringList>
+
+namespace quenvale {
+
+namespace {
+
+QByteArrayList bytes_of(const QStringList& values) {
+    QByteArrayList bytes;
+    for (const QString& value : values)
+        bytes << value.toLatin1();
+    return bytes;
+}
+
+} // namespace
+
+Invocation parse_arguments(int argc, char** argv) {
+    QCommandLineParser parser;
+    const QCommandLineOption message(QStringList{QStringLiteral("m"), QStringLiteral("message")}, QString(),
+                                     QStringLiteral("TEXT"));
+    const QCommandLineOption message_file(QStringList{QStringLiteral("f"), QStringLiteral("message-file")}, QString(),
+                                          QStringLiteral("MESSAGE_FILE"));
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringList{QStringLiteral("V"), QStringLiteral("version")});
+    parser.addOptions({message, message_file, help, version});
+
+    // Latin-1 turns each byte into one character and back, so the parser sees the arguments'
+    // exact bytes: a message or a file name is checked later, as bytes, and never altered here.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLatin1(argv[i]);
+    Invocation invocation;
+    if (!parser.parse(arguments)) {
+        invocation.usage_error = parser.errorText().toLatin1();
+        return invocation;
+    }
+    invocation.positional = bytes_of(parser.positionalArguments());
+    invocation.messages = bytes_of(parser.values(message));
+    invocation.message_files = bytes_of(parser.values(message_file));
+    invocation.help = parser.isSet(help);
+    invocation.version = parser.isSet(version);
+    return invocation;
+}
+
+} // namespace quenvale

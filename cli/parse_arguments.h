@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayList>
+
+namespace quenvale {
+
+// The command line as given, every value kept as its exact bytes.
+struct Invocation {
+    QByteArrayList positional;    // the command first
+    QByteArrayList messages;      // -m, --message
+    QByteArrayList message_files; // -f, --message-file
+    bool help = false;
+    bool version = false;
+    QByteArray usage_error; // why the line cannot be read; empty when it can
+};
+
+// Options may stand anywhere on the line and in short or long form; after -- every argument
+// is positional.
+[[nodiscard]] Invocation parse_arguments(int argc, char** argv);
+
+} // namespace quenvale

@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "usage_text.h"
+
+namespace quenvale {
+
+namespace {
+
+struct CommandHelp {
+    const char* name;
+    const char* text;
+};
+
+const CommandHelp COMMANDS[] = {
+    {"method", "Usage: quenvale-cli method FILE\n"
+               "\n"
+               "Prints the method that FILE's name selects: image, audio, text or binary.\n"
+               "Only the name counts; the file need not exist.\n"},
+    {"capacity", "Usage: quenvale-cli capacity FILE\n"
+                 "\n"
+                 "Prints an estimate of how much FILE can carry, or Unknown when it cannot tell.\n"},
+    {"encode", "Usage: quenvale-cli encode CARRIER OUTPUT [-m TEXT | -f MESSAGE_FILE]\n"
+               "\n"
+               "Writes OUTPUT, a copy of CARRIER that also carries the message, and prints the path\n"
+               "actually written: JPEG and GIF output is saved as .png, audio output as .wav.\n"
+               "The message is TEXT, the contents of MESSAGE_FILE, or else all of standard input,\n"
+               "taken byte for byte; it must be valid UTF-8 and at most 4 GiB.\n"
+               "\n"
+               "Options:\n"
+               "  -m, --message TEXT               the message\n"
+               "  -f, --message-file MESSAGE_FILE  read the message from MESSAGE_FILE\n"},
+    {"decode", "Usage: quenvale-cli decode STEG_FILE\n"
+               "\n"
+               "Writes the hidden message to standard output exactly as it was hidden.\n"},
+    {"help", "Usage: quenvale-cli help [COMMAND]\n"
+             "\n"
+             "Shows the help of COMMAND, or the general help.\n"},
+};
+
+} // namespace
+
+QByteArray usage_text() {
+    return QByteArrayLiteral("Usage:\n"
+                             "  quenvale-cli method FILE\n"
+                             "  quenvale-cli capacity FILE\n"
+                             "  quenvale-cli encode CARRIER OUTPUT [-m TEXT | -f MESSAGE_FILE]\n"
+                             "  quenvale-cli decode STEG_FILE\n"
+                             "  quenvale-cli help [COMMAND]\n"
+                             "  quenvale-cli --help | --version\n"
+                             "\n"
+                             "Hides a text message in a file, or extracts it again.\n"
+                             "encode reads the message from standard input unless -m or -f gives it;\n"
+                             "the message is taken byte for byte and must be valid UTF-8.\n"
+                             "\n"
+                             "Options, accepted anywhere on the line:\n"
+                             "  -m, --message TEXT               the message to hide (encode)\n"
+                             "  -f, --message-file MESSAGE_FILE  read the message to hide from a file (encode)\n"
+                             "  -h, --help                       this help; COMMAND --help shows a command's\n"
+                             "  -V, --version                    the version\n"
+                             "  --                               what follows are file names, even when they\n"
+                             "                                   start with -\n"
+                             "\n"
+                             "Exit status: 0 success, 1 the operation failed, 2 a usage error or a message\n"
+                             "that is not valid UTF-8, 128 + the signal's number when SIGINT, SIGTERM or SIGHUP\n"
+                             "stopped the run.\n");
+}
+
+std::optional<QByteArray> usage_text(QByteArrayView command) {
+    for (const CommandHelp& help : COMMANDS) {
+        if (command == help.name)
+            return QByteArray(help.text);
+    }
+    return std::nullopt;
+}
+
+} // namespace quenvale
