@@ -141,11 +141,4 @@ Status canonical_wav_header(const WavHeader& format, qint64 data_size, QByteArra
     return {};
 }
 
-Status write_wav_file(const QString& path, const WavHeader& format, QByteArrayView samples, const ReadBack& read_back) {
-    QByteArray header;
-    if (Status status = canonical_wav_header(format, samples.size(), &header); !status.ok())
-        return status;
-    return write_atomically(path, {header, samples}, read_back);
-}
-
 } // namespace quenvale
