@@ -6,7 +6,9 @@
 #include <QColor>
 #include <QFile>
 #include <QFont>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 
 #include <exception>
 #include <iostream>
@@ -19,24 +21,33 @@ namespace {
 constexpr int SPLASH_WIDTH = 800;
 constexpr int SPLASH_HEIGHT = 600;
 
-QPixmap plain_surface() {
-    QPixmap surface(SPLASH_WIDTH, SPLASH_HEIGHT);
+// The splash is drawn in device pixels, so that it is sharp on a scaled screen.
+qreal device_pixel_ratio() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->devicePixelRatio() : 1.0;
+}
+
+QPixmap plain_surface(qreal ratio) {
+    QPixmap surface(QSize(SPLASH_WIDTH, SPLASH_HEIGHT) * ratio);
+    surface.setDevicePixelRatio(ratio);
     surface.fill(QColor(20, 20, 20));
     return surface;
 }
 
-QPixmap background() {
+QPixmap background(qreal ratio) {
     const QString path = _resource_path(QStringLiteral("splash.png"));
     if (!QFile::exists(path)) {
-        return plain_surface();
+        return plain_surface(ratio);
     }
     QPixmap picture(path);
     if (picture.isNull()) {
-        picture = plain_surface();
+        return plain_surface(ratio);
     }
-    if (picture.size() != QSize(SPLASH_WIDTH, SPLASH_HEIGHT)) {
-        picture = picture.scaled(SPLASH_WIDTH, SPLASH_HEIGHT, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QSize size(SPLASH_WIDTH, SPLASH_HEIGHT);
+    if (picture.size() != size * ratio) {
+        picture = picture.scaled(size * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
+    picture.setDevicePixelRatio(ratio);
     return picture;
 }
 
@@ -50,7 +61,9 @@ void draw_centred(QPainter& painter, const QRect& band, int point_size, const QS
 } // namespace
 
 QPixmap splash_picture() {
-    QPixmap picture = background();
+    QPixmap picture = background(device_pixel_ratio());
+    // Painted in the picture's own units: the same at any device pixel ratio.
+    const QRect whole(QPoint(0, 0), picture.deviceIndependentSize().toSize());
     QPainter painter;
     if (!painter.begin(&picture)) {
         throw std::runtime_error("cannot paint on a " + std::to_string(picture.width()) + " x " +
@@ -58,14 +71,14 @@ QPixmap splash_picture() {
     }
     painter.setPen(QColor(255, 255, 255));
 
-    QRect title = picture.rect();
+    QRect title = whole;
     title.setTop(40);
     title.setBottom(100);
     draw_centred(painter, title, 38, APP_NAME);
 
-    QRect footer = picture.rect();
-    footer.setTop(picture.height() - 100);
-    footer.setBottom(picture.height() - 50);
+    QRect footer = whole;
+    footer.setTop(whole.height() - 100);
+    footer.setBottom(whole.height() - 50);
     draw_centred(painter, footer, 14, ORG_NAME);
 
     painter.end();

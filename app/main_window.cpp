@@ -2,6 +2,7 @@
 
 #include "app_info.h"
 #include "decode_tab.h"
+#include "dialogs.h"
 #include "encode_tab.h"
 #include "has_image_lib.h"
 #include "info_tab.h"
@@ -15,22 +16,41 @@
 #include <QIcon>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace {
 
 const QString GEOMETRY_KEY = QStringLiteral("geometry");
 // What the user has to install when image support is missing.
-const QString IMAGE_LIB_NAME = QStringLiteral("Qt image plugins");
+const char* const IMAGE_LIB_NAME = QT_TRANSLATE_NOOP("MainWindow", "Qt image plugins");
+
+// How long a stopped job may take to end before the window closes without it.
+constexpr std::chrono::milliseconds STOP_GRACE{1000};
 
 constexpr int DEFAULT_WIDTH = 800;
 constexpr int DEFAULT_HEIGHT = 640;
 
-// Rounds down, also when the window is larger than the screen and the difference is negative.
+// A screen that needs more height than the window offers scrolls inside its tab instead of
+// squeezing its editors under their neighbours.
+QScrollArea* scrolling(QWidget* screen) {
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    // The screen's own controls take the focus, not the frame around them.
+    scroll->setFocusPolicy(Qt::NoFocus);
+    scroll->setWidget(screen);
+    return scroll;
+}
+
+// Rounds down, whatever the sign.
 int floor_half(int value) {
     return static_cast<int>(std::floor(value / 2.0));
 }
@@ -40,11 +60,16 @@ int floor_half(int value) {
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), settings(ORG_NAME, APP_NAME) {
     _build_ui();
     _restore_geometry();
+    _give_up_timer.setSingleShot(true);
+    _give_up_timer.setInterval(STOP_GRACE);
+    connect(&_give_up_timer, &QTimer::timeout, this, &MainWindow::_give_up_on_jobs);
 }
 
 void MainWindow::_build_ui() {
     setWindowTitle(APP_NAME + QLatin1String("  v") + APP_VERSION);
-    setMinimumSize(680, 560);
+    // On a screen smaller than that (a high scale factor on a small screen) the window still fits;
+    // the screens scroll inside their tabs.
+    setMinimumSize(QSize(680, 560).boundedTo(QGuiApplication::primaryScreen()->availableGeometry().size()));
     _set_icon();
 
     auto* central = new QWidget(this);
@@ -58,18 +83,24 @@ void MainWindow::_build_ui() {
     info_tab = new InfoTab;
 
     tabs = new QTabWidget(central);
-    tabs->addTab(encode_tab, QStringLiteral("⚡  Encode"));
-    tabs->addTab(decode_tab, QStringLiteral("🔍  Decode"));
-    tabs->addTab(info_tab, QStringLiteral("ℹ   About"));
+    tabs->addTab(scrolling(encode_tab), tr("⚡  Encode"));
+    tabs->addTab(scrolling(decode_tab), tr("🔍  Decode"));
+    tabs->addTab(info_tab, tr("ℹ   About"));
+    // The tabs' pictographs mean nothing to a screen reader.
+    tabs->tabBar()->setAccessibleTabName(0, tr("Encode"));
+    tabs->tabBar()->setAccessibleTabName(1, tr("Decode"));
+    tabs->tabBar()->setAccessibleTabName(2, tr("About"));
     layout->addWidget(tabs);
     setCentralWidget(central);
 
     status = new QStatusBar(this);
     setStatusBar(status);
-    status->showMessage(QStringLiteral("Ready."));
+    status->showMessage(tr("Ready."));
 
     connect(encode_tab, &EncodeTab::status_msg, this, &MainWindow::_show_status);
     connect(decode_tab, &DecodeTab::status_msg, this, &MainWindow::_show_status);
+    connect(encode_tab, &EncodeTab::job_ended, this, &MainWindow::_on_job_ended);
+    connect(decode_tab, &DecodeTab::job_ended, this, &MainWindow::_on_job_ended);
 }
 
 QWidget* MainWindow::_build_header() {
@@ -81,6 +112,7 @@ QWidget* MainWindow::_build_header() {
 
     auto* skull = new QLabel(QStringLiteral("☠"));
     skull->setStyleSheet(QStringLiteral("font-size: 28px; color: #cc0000;"));
+    skull->setAccessibleName(tr("%1 emblem").arg(APP_NAME));
     row->addWidget(skull);
 
     auto* names = new QVBoxLayout;
@@ -95,9 +127,10 @@ QWidget* MainWindow::_build_header() {
     row->addStretch();
 
     if (!quenvale::HAS_IMAGE_LIB) {
-        auto* warning =
-            new QLabel(QStringLiteral("⚠  ") + IMAGE_LIB_NAME + QStringLiteral(" not installed — image steg disabled"));
+        const QString library = tr(IMAGE_LIB_NAME);
+        auto* warning = new QLabel(tr("⚠  %1 not installed — image steg disabled").arg(library));
         warning->setStyleSheet(QStringLiteral("color: #ff6600; font-size: 11px;"));
+        warning->setAccessibleName(tr("Warning: %1 not installed — image steg disabled").arg(library));
         row->addWidget(warning);
     }
     return header;
@@ -121,9 +154,12 @@ void MainWindow::_restore_geometry() {
     if (!stored.isEmpty() && restoreGeometry(stored)) {
         return;
     }
-    resize(DEFAULT_WIDTH, DEFAULT_HEIGHT);
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-    move(floor_half(available.width() - width()), floor_half(available.height() - height()));
+    // Centred, and never beyond the screen's available area: cut off at the top, the header
+    // and the tabs would be out of reach.
+    resize(QSize(DEFAULT_WIDTH, DEFAULT_HEIGHT).boundedTo(available.size()));
+    move(std::max(floor_half(available.width() - width()), available.left()),
+         std::max(floor_half(available.height() - height()), available.top()));
 }
 
 void MainWindow::_show_status(const QString& text, int timeout) {
@@ -131,9 +167,59 @@ void MainWindow::_show_status(const QString& text, int timeout) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (_jobs_running()) {
+        event->ignore();
+        _ask_about_jobs();
+        return;
+    }
+    // A result still on its way raises no box once the window has gone.
+    _set_quiet(true);
+    _give_up_timer.stop();
     settings.setValue(GEOMETRY_KEY, saveGeometry());
-    // A running job finishes its output before the program ends, so no file is left half-written.
-    encode_tab->wait_for_job();
-    decode_tab->wait_for_job();
     QMainWindow::closeEvent(event);
+}
+
+bool MainWindow::_jobs_running() const {
+    return encode_tab->job_running() || decode_tab->job_running();
+}
+
+// Waiting here would freeze the window for the rest of the job, so the user decides, and the
+// window closes itself once the jobs have ended.
+void MainWindow::_ask_about_jobs() {
+    const int answer = quenvale::dialogs().choose(
+        this, tr("Job Running"),
+        tr("A job is still running. Finish it before closing, or stop it (nothing is written)?"),
+        {tr("Finish"), tr("Stop")});
+    _closing = answer >= 0;
+    _set_quiet(_closing);
+    if (answer < 0) {
+        _give_up_timer.stop();
+        return;
+    }
+    if (answer == 1) {
+        encode_tab->stop_job();
+        decode_tab->stop_job();
+        _give_up_timer.start();
+    }
+    // The jobs may have ended while the question was open; close() does nothing inside closeEvent.
+    if (!_jobs_running())
+        QTimer::singleShot(0, this, &MainWindow::close);
+}
+
+void MainWindow::_set_quiet(bool quiet) {
+    encode_tab->set_quiet(quiet);
+    decode_tab->set_quiet(quiet);
+}
+
+void MainWindow::_on_job_ended() {
+    if (_closing && !_jobs_running())
+        close();
+}
+
+// A job that does not answer the stop (a read that blocks) must not keep the program open: it
+// is let go, deletes itself when it ends, and no longer reaches the screens.
+void MainWindow::_give_up_on_jobs() {
+    encode_tab->release_job();
+    decode_tab->release_job();
+    close();
 }

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 #include <QSettings>
+#include <QTimer>
 
 class DecodeTab;
 class EncodeTab;
@@ -36,4 +37,14 @@ private:
     QWidget* _build_header();
     void _set_icon();
     void _restore_geometry();
+    bool _jobs_running() const;
+    void _ask_about_jobs();
+    void _set_quiet(bool quiet);
+    void _on_job_ended();
+    void _give_up_on_jobs();
+
+    // The user chose to close once the running jobs have ended.
+    bool _closing = false;
+    // Runs out when stopped jobs have not ended in time; the window then closes without them.
+    QTimer _give_up_timer;
 };

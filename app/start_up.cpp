@@ -3,7 +3,7 @@
 #include "app_info.h"
 #include "create_splash.h"
 #include "dark_style.h"
-#include "has_image_lib.h"
+#include "load_translation.h"
 #include "main_window.h"
 #include "resource_path.h"
 
@@ -16,12 +16,12 @@
 
 namespace quenvale {
 
-const QStringList STARTUP_MESSAGES = {
-    QStringLiteral("Initializing steganography engine…"),
-    QStringLiteral("Loading cryptographic routines…"),
-    QStringLiteral("Preparing pixel manipulation…"),
-    QStringLiteral("Checking audio codecs…"),
-    QStringLiteral("Almost ready…"),
+const std::array<const char*, 5> STARTUP_MESSAGES = {
+    QT_TRANSLATE_NOOP("StartUp", "Initializing steganography engine…"),
+    QT_TRANSLATE_NOOP("StartUp", "Loading cryptographic routines…"),
+    QT_TRANSLATE_NOOP("StartUp", "Preparing pixel manipulation…"),
+    QT_TRANSLATE_NOOP("StartUp", "Checking audio codecs…"),
+    QT_TRANSLATE_NOOP("StartUp", "Almost ready…"),
 };
 
 void prepare_application(QApplication& app) {
@@ -36,11 +36,11 @@ void prepare_application(QApplication& app) {
 }
 
 void play_start_up_messages(QSplashScreen* splash, std::chrono::milliseconds pause) {
-    for (const QString& message : STARTUP_MESSAGES) {
+    for (const char* message : STARTUP_MESSAGES) {
         if (splash != nullptr) {
             // The line feeds lift the text off the bottom edge, clear of the maker's name.
-            splash->showMessage(QString(10, QLatin1Char('\n')) + message, Qt::AlignBottom | Qt::AlignHCenter,
-                                QColor(200, 200, 200));
+            splash->showMessage(QString(10, QLatin1Char('\n')) + QCoreApplication::translate("StartUp", message),
+                                Qt::AlignBottom | Qt::AlignHCenter, QColor(200, 200, 200));
             QApplication::processEvents();
         }
         QThread::msleep(static_cast<unsigned long>(pause.count()));
@@ -48,9 +48,9 @@ void play_start_up_messages(QSplashScreen* splash, std::chrono::milliseconds pau
 }
 
 int start_up(int& argc, char** argv) {
-    HAS_IMAGE_LIB = probe_image_lib();
     // Qt 6 always scales for high-DPI screens, so there are no attributes to set for it.
     QApplication app(argc, argv);
+    load_translation(QLocale::system());
     prepare_application(app);
 
     const std::unique_ptr<QSplashScreen> splash = create_splash();

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QStringList>
-
+#include <array>
 #include <chrono>
 
 class QApplication;
@@ -9,8 +8,8 @@ class QSplashScreen;
 
 namespace quenvale {
 
-// Shown one after another on the splash screen while the program starts.
-extern const QStringList STARTUP_MESSAGES;
+// Shown one after another on the splash screen while the program starts; translated when shown.
+extern const std::array<const char*, 5> STARTUP_MESSAGES;
 
 // How long each start-up message stays on the splash screen.
 constexpr std::chrono::milliseconds STARTUP_PAUSE{350};

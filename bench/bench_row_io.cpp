@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bench_row_io.h"
 
+#include "child_report.h"
+
 #include "bench_carriers.h"
 #include "bmp_row_writer.h"
 #include "file_io.h"
@@ -22,18 +24,6 @@ namespace {
 
 using quenvale::RowReader;
 using quenvale::Status;
-
-// The peak resident size of this process image alone, which starts afresh at exec.
-long peak_kilobytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
 
 int failed(const QString& why) {
     std::printf("%s\n", qPrintable(why));
@@ -73,8 +63,7 @@ int row_copy(const QString& in, const QString& out) {
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     if (png)
         std::fprintf(stderr, "    deflate chosen: %s\n", qPrintable(setting));
-    std::printf("%.9f %ld\n", seconds, peak_kilobytes());
-    return 0;
+    return report_child_figures(seconds);
 }
 
 // Reads the first rows of in, all of them when rows is 0.
@@ -92,8 +81,7 @@ int row_read(const QString& in, qint64 rows) {
         if (Status status = reader->read_row(row.data()); !status.ok())
             return failed(status.error());
     }
-    std::printf("%.9f %ld\n", double(timer.nsecsElapsed()) / 1e9, peak_kilobytes());
-    return 0;
+    return report_child_figures(double(timer.nsecsElapsed()) / 1e9);
 }
 
 struct Figure {

@@ -1,7 +1,8 @@
 #include "child_commands.h"
 
+#include "child_report.h"
+
 #include "file_io.h"
-#include "has_image_lib.h"
 #include "stego_engine.h"
 
 #include <QElapsedTimer>
@@ -16,24 +17,6 @@
 #include <vector>
 
 namespace {
-
-// The peak resident size of this process image alone: unlike the parent's rusage figure,
-// it starts afresh at exec and so does not inherit the benchmark's own peak.
-long peak_kilobytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
-int report(double seconds) {
-    std::printf("%.9f %ld\n", seconds, peak_kilobytes());
-    return 0;
-}
 
 int failed(const QString& why) {
     std::printf("%s\n", qPrintable(why));
@@ -70,7 +53,7 @@ int encode(const QStringList& args) {
     timer.start();
     const StegoResult result = StegoEngine::encode(args[1], message, args[3]);
     const double seconds = seconds_of(timer);
-    return result.ok ? report(seconds) : failed(result.text);
+    return result.ok ? report_child_figures(seconds) : failed(result.text);
 }
 
 int decode(const QStringList& args) {
@@ -81,7 +64,7 @@ int decode(const QStringList& args) {
     const double seconds = seconds_of(timer);
     if (result.ok != expect_message)
         return failed(QStringLiteral("unexpected outcome: ") + result.text.left(200));
-    return report(seconds);
+    return report_child_figures(seconds);
 }
 
 // The GUI calls this after every keystroke once its image plug-ins are loaded, so one
@@ -97,7 +80,7 @@ int capacity(const QStringList& args) {
         calls.push_back(seconds_of(timer));
     }
     std::nth_element(calls.begin(), calls.begin() + 10, calls.end());
-    return report(calls[10]);
+    return report_child_figures(calls[10]);
 }
 
 int qt_load_save(const QStringList& args) {
@@ -106,7 +89,7 @@ int qt_load_save(const QStringList& args) {
     const QImage image = load_with_qt(args[1]);
     if (image.isNull() || !save_with_qt(image, args[2], args[3].toInt()))
         return failed(QStringLiteral("Qt could not load and save ") + args[1]);
-    return report(seconds_of(timer));
+    return report_child_figures(seconds_of(timer));
 }
 
 // Times the save alone, for comparing the writer's settings.
@@ -116,7 +99,7 @@ int qt_save(const QStringList& args) {
     timer.start();
     if (image.isNull() || !save_with_qt(image, args[2], args[3].toInt()))
         return failed(QStringLiteral("Qt could not save ") + args[2]);
-    return report(seconds_of(timer));
+    return report_child_figures(seconds_of(timer));
 }
 
 int qt_load(const QStringList& args) {
@@ -124,7 +107,7 @@ int qt_load(const QStringList& args) {
     timer.start();
     if (load_with_qt(args[1]).isNull())
         return failed(QStringLiteral("Qt could not load ") + args[1]);
-    return report(seconds_of(timer));
+    return report_child_figures(seconds_of(timer));
 }
 
 int read_write(const QStringList& args) {
@@ -134,7 +117,7 @@ int read_write(const QStringList& args) {
     quenvale::Status status = quenvale::read_whole_file(args[1], &contents);
     if (status.ok())
         status = quenvale::write_atomically(args[2], {contents});
-    return status.ok() ? report(seconds_of(timer)) : failed(status.error());
+    return status.ok() ? report_child_figures(seconds_of(timer)) : failed(status.error());
 }
 
 int read_only(const QStringList& args) {
@@ -142,7 +125,7 @@ int read_only(const QStringList& args) {
     timer.start();
     QByteArray contents;
     const quenvale::Status status = quenvale::read_whole_file(args[1], &contents);
-    return status.ok() ? report(seconds_of(timer)) : failed(status.error());
+    return status.ok() ? report_child_figures(seconds_of(timer)) : failed(status.error());
 }
 
 // Another program run to its end, such as the companion or dd: the wall time from start to
@@ -171,7 +154,7 @@ struct Command {
 };
 
 const Command COMMANDS[] = {
-    {u"rest", 0, [](const QStringList&) { return report(0); }},
+    {u"rest", 0, [](const QStringList&) { return report_child_figures(0); }},
     {u"encode", 3, encode},
     {u"decode", 2, decode},
     {u"capacity", 1, capacity},
@@ -190,7 +173,6 @@ const Command VARIADIC[] = {
 } // namespace
 
 int run_child_command(const QStringList& args) {
-    quenvale::HAS_IMAGE_LIB = quenvale::probe_image_lib();
     for (const Command& command : COMMANDS) {
         if (!args.isEmpty() && args[0] == QStringView(command.name) && args.size() == command.arg_count + 1)
             return command.run(args);

@@ -1,4 +1,3 @@
-#include "has_image_lib.h"
 #include "run_cli.h"
 
 #include <QCoreApplication>
@@ -10,9 +9,9 @@
 int main(int argc, char** argv) {
     // Nothing may end the companion with an uncaught exception; what gets here is reported.
     try {
-        // The application object lets Qt find its image plug-ins; its own argument handling is unused.
+        // The application object lets Qt find image plug-ins in the program's folder; its own argument
+        // handling is unused.
         QCoreApplication app(argc, argv);
-        quenvale::HAS_IMAGE_LIB = quenvale::probe_image_lib();
         return run_cli(argc, argv);
     } catch (const std::bad_alloc&) {
         std::fputs("quenvale-cli: not enough memory.\n", stderr);

@@ -21,6 +21,15 @@
 
 #include <unistd.h>
 
+// Address-space limits do not work under AddressSanitizer, which reserves terabytes up front.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUENVALE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUENVALE_ASAN 1
+#endif
+#endif
+
 namespace fixtures {
 
 // Writes a fixture file; a test cannot go on without it, so a failure ends the run.

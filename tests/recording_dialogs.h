@@ -6,7 +6,8 @@
 #include <QString>
 
 // Stands in for the toolkit's modal boxes and file dialogs while it lives: records each
-// call and answers file dialogs with `answer` (empty = the user cancelled).
+// call, answers file dialogs with `answer` (empty = the user cancelled) and questions with
+// `choice` (-1 = Cancel).
 class RecordingDialogs final : public quenvale::Dialogs {
 public:
     struct Call {
@@ -30,6 +31,10 @@ public:
     void critical(QWidget*, const QString& title, const QString& text) override {
         calls.append({QStringLiteral("critical"), title, text, {}});
     }
+    int choose(QWidget*, const QString& title, const QString& text, const QStringList& answers) override {
+        calls.append({QStringLiteral("choose"), title, text, answers.join(u'|')});
+        return choice;
+    }
     QString open_file_name(QWidget*, const QString& caption, const QString& dir, const QString& filter) override {
         calls.append({QStringLiteral("open"), caption, dir, filter});
         return answer;
@@ -41,4 +46,5 @@ public:
 
     QList<Call> calls;
     QString answer;
+    int choice = -1;
 };

@@ -48,7 +48,6 @@ QByteArray wav_of_frames(quint16 channels, qint64 frames) {
 } // namespace
 
 void TestCapacityInfo::initTestCase() {
-    quenvale::HAS_IMAGE_LIB = quenvale::probe_image_lib();
     QVERIFY(quenvale::HAS_IMAGE_LIB);
 }
 
@@ -133,9 +132,8 @@ void TestCapacityInfo::image_without_image_library() {
     const QString path = _dir.filePath(QStringLiteral("nolib.png"));
     const QByteArray png = qt_written(QImage::Format_RGB32, "png");
     fixtures::write_file(path, png);
-    quenvale::HAS_IMAGE_LIB = false;
+    const quenvale::ImageLibOverride missing(false);
     const QString text = StegoEngine::capacity_info(path);
-    quenvale::HAS_IMAGE_LIB = true;
     QCOMPARE(text, QStringLiteral("Unlimited (EOF append, carrier %1 B)").arg(png.size()));
 }
 

@@ -15,14 +15,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QUENVALE_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUENVALE_ASAN 1
-#endif
-#endif
-
 using fixtures::entries;
 using fixtures::read_file;
 using fixtures::write_file;

@@ -1,7 +1,6 @@
 #include "decode_tab.h"
 #include "file_picker_row.h"
 #include "fixtures.h"
-#include "has_image_lib.h"
 #include "recording_dialogs.h"
 #include "stego_engine.h"
 
@@ -24,7 +23,6 @@ class TestDecodeTab final : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
     void starts_idle();
@@ -48,10 +46,6 @@ private:
 
     std::unique_ptr<QTemporaryDir> _dir;
 };
-
-void TestDecodeTab::initTestCase() {
-    quenvale::HAS_IMAGE_LIB = quenvale::probe_image_lib();
-}
 
 void TestDecodeTab::init() {
     _dir = std::make_unique<QTemporaryDir>();

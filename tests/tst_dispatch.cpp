@@ -80,10 +80,8 @@ void TestDispatch::capacity() {
         fixtures::write_file(file, QByteArray(size, 'x'));
     else if (size == -2)
         QDir(dir.path()).mkdir(name);
-    const bool saved = quenvale::HAS_IMAGE_LIB;
-    quenvale::HAS_IMAGE_LIB = image_lib;
+    const quenvale::ImageLibOverride forced(image_lib);
     const QString capacity = StegoEngine::capacity_info(file);
-    quenvale::HAS_IMAGE_LIB = saved;
     QCOMPARE(capacity, text);
 }
 
@@ -141,7 +139,6 @@ void TestDispatch::written_output() {
     const QString carrier_path = small_carrier(dir.filePath(carrier));
     QCOMPARE(quenvale::written_output_path(carrier_path, dir.filePath(requested)), dir.filePath(written));
 
-    quenvale::HAS_IMAGE_LIB = quenvale::probe_image_lib();
     const StegoResult hidden = StegoEngine::encode(carrier_path, QStringLiteral("m"), dir.filePath(requested));
     QVERIFY2(hidden.ok, qPrintable(hidden.text));
     QCOMPARE(hidden.text, dir.filePath(written));

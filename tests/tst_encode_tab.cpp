@@ -1,21 +1,23 @@
 #include "encode_tab.h"
 #include "file_picker_row.h"
 #include "fixtures.h"
-#include "has_image_lib.h"
 #include "recording_dialogs.h"
 #include "stego_engine.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextEdit>
 
 #include <memory>
@@ -37,6 +39,8 @@ private slots:
     void refuses();
     void failed_encode_shows_engine_text_data();
     void failed_encode_shows_engine_text();
+    void tab_key_leaves_message_editor();
+    void pasted_rich_text_loses_formatting();
     void counts_message_data();
     void counts_message();
     void trailing_spaces_in_carrier_path();
@@ -57,7 +61,6 @@ private:
 };
 
 void TestEncodeTab::initTestCase() {
-    quenvale::HAS_IMAGE_LIB = quenvale::probe_image_lib();
     _start_dir = QDir::currentPath();
 }
 
@@ -105,7 +108,7 @@ void TestEncodeTab::starts_idle() {
         {"method style", tab.method_label->objectName(), QStringLiteral("sub_label")},
         {"counter", tab.char_label->text(), QStringLiteral("0 chars / 0 bytes")},
         {"counter style", tab.char_label->objectName(), QStringLiteral("sub_label")},
-        {"note", note->text(), QStringLiteral("ℹ  JPEG carriers will be saved as PNG to preserve LSB data.")},
+        {"note", note->text(), QStringLiteral("ℹ  JPEG and GIF carriers will be saved as PNG to preserve LSB data.")},
         {"note style", note->objectName(), QStringLiteral("info_label")},
         {"note wraps", note->wordWrap(), true},
         {"button", tab.encode_btn->text(), QStringLiteral("⚡  ENCODE MESSAGE")},
@@ -289,6 +292,44 @@ void TestEncodeTab::failed_encode_shows_engine_text() {
     QVERIFY(tab.encode_btn->isEnabled());
     QVERIFY(tab.progress->isHidden());
     QVERIFY(progress.isEmpty());
+}
+
+// Tab walks on to the output field instead of going into the message; Ctrl+I still types one.
+void TestEncodeTab::tab_key_leaves_message_editor() {
+    EncodeTab tab;
+    tab.show();
+    tab.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&tab));
+    tab.msg_edit->setFocus();
+    QTest::keyClicks(tab.msg_edit, QStringLiteral("a"));
+    QTest::keyClick(tab.msg_edit, Qt::Key_I, Qt::ControlModifier);
+    QTest::keyClicks(tab.msg_edit, QStringLiteral("b"));
+    QTest::keyClick(tab.msg_edit, Qt::Key_Tab);
+    QCOMPARE(tab.msg_edit->toPlainText(), QStringLiteral("a\tb"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(tab.output_picker->path_edit));
+}
+
+// Only the text of a rich paste arrives: no white band, no large serif type in the dark editor.
+void TestEncodeTab::pasted_rich_text_loses_formatting() {
+    EncodeTab tab;
+    auto* mime = new QMimeData;
+    mime->setHtml(QStringLiteral("<p style=\"background-color: white; font-family: serif; font-size: 40pt\">"
+                                 "big <b>serif</b></p>"));
+    mime->setText(QStringLiteral("big serif"));
+    QApplication::clipboard()->setMimeData(mime);
+    tab.msg_edit->paste();
+
+    QCOMPARE(tab.msg_edit->toPlainText(), QStringLiteral("big serif"));
+    for (QTextBlock block = tab.msg_edit->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            QVERIFY(!format.hasProperty(QTextFormat::BackgroundBrush));
+            QVERIFY(!format.hasProperty(QTextFormat::FontPointSize));
+            QVERIFY(!format.hasProperty(QTextFormat::FontFamilies));
+            QVERIFY(!format.hasProperty(QTextFormat::FontWeight));
+        }
+    }
+    QCOMPARE(tab.char_label->text(), QStringLiteral("9 chars / 9 bytes"));
 }
 
 void TestEncodeTab::counts_message_data() {

@@ -116,7 +116,6 @@ private slots:
 };
 
 void TestFailingDisk::initTestCase() {
-    quenvale::HAS_IMAGE_LIB = quenvale::probe_image_lib();
     QVERIFY(quenvale::HAS_IMAGE_LIB);
 }
 

@@ -2,6 +2,7 @@
 #include "recording_dialogs.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -16,6 +17,8 @@ private slots:
     void cleanup();
     void builds_field_and_button();
     void trims_only_get_path();
+    void pasted_path_loses_line_breaks_data();
+    void pasted_path_loses_line_breaks();
     void browse_data();
     void browse();
     void drop_data();
@@ -54,9 +57,52 @@ void TestFilePickerRow::trims_only_get_path() {
     QCOMPARE(row.get_path(), QStringLiteral("/tmp/a b.txt"));
     QCOMPARE(changed.last().at(0).toString(), QStringLiteral("  /tmp/a b.txt  "));
 
+    // Line breaks at the ends never stay in the field (see pasted_path_loses_line_breaks).
     row.set_path(QStringLiteral("\t x \n"));
-    QCOMPARE(changed.last().at(0).toString(), QStringLiteral("\t x \n"));
+    QCOMPARE(changed.last().at(0).toString(), QStringLiteral("\t x "));
     QCOMPARE(row.get_path(), QStringLiteral("x"));
+}
+
+void TestFilePickerRow::pasted_path_loses_line_breaks_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    for (const char* how : {"paste", "drop"}) {
+        QTest::addRow("%s, trailing line feed", how) << how << "/tmp/photo.png\n"
+                                                     << "/tmp/photo.png";
+        QTest::addRow("%s, breaks at both ends", how) << how << "\r\n/tmp/photo.png\r\n"
+                                                      << "/tmp/photo.png";
+        QTest::addRow("%s, unicode line separator", how)
+            << how << QStringLiteral("/tmp/photo.png\u2028") << "/tmp/photo.png";
+        QTest::addRow("%s, spaces are legal", how) << how << " /tmp/my photo.png \n"
+                                                   << " /tmp/my photo.png ";
+    }
+}
+
+// A path copied from a terminal often ends in a line break, invisible in the field; the field
+// drops it so that the path names the file, and owners hear the path without it.
+void TestFilePickerRow::pasted_path_loses_line_breaks() {
+    QFETCH(QString, how);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+
+    FilePickerRow row{QString()};
+    QSignalSpy changed(row.path_edit, &QLineEdit::textChanged);
+    if (how == u"paste") {
+        QApplication::clipboard()->setText(text);
+        row.path_edit->paste();
+    } else {
+        QMimeData mime;
+        mime.setText(text);
+        const QPoint centre = row.path_edit->rect().center();
+        QDragEnterEvent enter(centre, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(row.path_edit, &enter);
+        QDropEvent drop(centre, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(row.path_edit, &drop);
+    }
+    QCOMPARE(row.path_edit->text(), expected);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.at(0).at(0).toString(), expected);
 }
 
 void TestFilePickerRow::browse_data() {

@@ -20,7 +20,6 @@ private slots:
 };
 
 void TestFuzzRegressions::initTestCase() {
-    quenvale::HAS_IMAGE_LIB = quenvale::probe_image_lib();
     QVERIFY(quenvale::HAS_IMAGE_LIB);
 }
 

@@ -9,15 +9,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-// Address-space limits do not work under AddressSanitizer, which reserves terabytes up front.
-#if defined(__SANITIZE_ADDRESS__)
-#define QUENVALE_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUENVALE_ASAN 1
-#endif
-#endif
-
 using fixtures::be32;
 using fixtures::le16;
 using fixtures::le32;
@@ -87,7 +78,6 @@ private slots:
 };
 
 void TestHostileInput::initTestCase() {
-    quenvale::HAS_IMAGE_LIB = quenvale::probe_image_lib();
     QVERIFY(quenvale::HAS_IMAGE_LIB);
 }
 

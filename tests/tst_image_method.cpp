@@ -102,7 +102,6 @@ void compare_with_frame(const QImage& carrier, const QImage& steg, const QString
 } // namespace
 
 void TestImageMethod::initTestCase() {
-    quenvale::HAS_IMAGE_LIB = quenvale::probe_image_lib();
     QVERIFY(quenvale::HAS_IMAGE_LIB);
 }
 
@@ -370,10 +369,9 @@ void TestImageMethod::missing_image_library() {
     const QString carrier = path(QStringLiteral("nolib.png"));
     QVERIFY(save(fixtures::make_rgb(40, 20), carrier, "png"));
     const QString out = path(QStringLiteral("nolib_steg.png"));
-    quenvale::HAS_IMAGE_LIB = false;
+    const quenvale::ImageLibOverride missing(false);
     const StegoResult encoded = StegoEngine::encode_image(carrier, MESSAGE, out);
     const StegoResult decoded = StegoEngine::decode_image(carrier);
-    quenvale::HAS_IMAGE_LIB = true;
     QCOMPARE(encoded.ok, false);
     QVERIFY(encoded.text.contains(u"image plug-ins") && encoded.text.contains(u"qt6-image-formats-plugins"));
     QVERIFY(!QFile::exists(out));

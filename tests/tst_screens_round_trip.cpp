@@ -2,7 +2,6 @@
 #include "encode_tab.h"
 #include "file_picker_row.h"
 #include "fixtures.h"
-#include "has_image_lib.h"
 #include "recording_dialogs.h"
 #include "stego_engine.h"
 
@@ -24,7 +23,6 @@ class TestScreensRoundTrip final : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
     void hides_and_reads_back_data();
@@ -36,10 +34,6 @@ private:
 
     std::unique_ptr<QTemporaryDir> _dir;
 };
-
-void TestScreensRoundTrip::initTestCase() {
-    quenvale::HAS_IMAGE_LIB = quenvale::probe_image_lib();
-}
 
 void TestScreensRoundTrip::init() {
     _dir = std::make_unique<QTemporaryDir>();

@@ -15,6 +15,8 @@ private slots:
     void init();
     void reports_result_data();
     void reports_result();
+    void stops_when_asked_data();
+    void stops_when_asked();
 
 private:
     std::unique_ptr<QTemporaryDir> _dir;
@@ -82,6 +84,7 @@ void TestWorker::reports_result() {
                                                                      {QStringLiteral("output"), output},
                                                                      {QStringLiteral("steg_file"), path}});
     Worker& worker = *job;
+    QCOMPARE(worker.mode, mode);
     QSignalSpy progress_spy(&worker, &Worker::progress);
     QSignalSpy result_spy(&worker, &Worker::finished);
     QSignalSpy ended_spy(&worker, &QThread::finished);
@@ -105,6 +108,37 @@ void TestWorker::reports_result() {
     for (const QList<QVariant>& args : progress_spy)
         reported.append(args.at(0).toInt());
     QCOMPARE(reported, progress);
+}
+
+void TestWorker::stops_when_asked_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("encode") << "encode"
+                            << "notes.txt";
+    QTest::newRow("decode") << "decode"
+                            << "notes_steg.txt";
+}
+
+// A job asked to stop reports the engine's cancellation and leaves nothing behind.
+void TestWorker::stops_when_asked() {
+    QFETCH(QString, mode);
+    QFETCH(QString, file);
+
+    const QString output = _dir->filePath(QStringLiteral("out.txt"));
+    const std::unique_ptr<Worker> worker(mode == u"encode"
+                                             ? Worker::encode_job(_dir->filePath(file), QStringLiteral("hi"), output)
+                                             : Worker::decode_job(_dir->filePath(file)));
+    QSignalSpy progress_spy(worker.get(), &Worker::progress);
+    QSignalSpy result_spy(worker.get(), &Worker::finished);
+    worker->request_stop();
+    worker->start();
+    QVERIFY(worker->wait(30000));
+
+    QCOMPARE(result_spy.count(), 1);
+    QCOMPARE(result_spy.at(0).at(0).toBool(), false);
+    QCOMPARE(result_spy.at(0).at(1).toString(), quenvale::CANCELLED);
+    QVERIFY(progress_spy.isEmpty());
+    QVERIFY(!QFile::exists(output));
 }
 
 QTEST_GUILESS_MAIN(TestWorker)

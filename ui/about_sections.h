@@ -13,7 +13,8 @@ struct AboutSection {
     QStringList lines;
 };
 
-// The About screen's help text about the methods, capacities and safe use, in order.
+// The About screen's help text about the methods, capacities and safe use, in order, in the language
+// loaded at the time of the call.
 QList<AboutSection> about_sections();
 
 } // namespace quenvale

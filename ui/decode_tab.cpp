@@ -19,17 +19,35 @@ void DecodeTab::wait_for_job() {
     _jobs.wait();
 }
 
+bool DecodeTab::job_running() const {
+    return _jobs.running();
+}
+
+void DecodeTab::stop_job() {
+    _jobs.stop();
+}
+
+void DecodeTab::release_job() {
+    _jobs.release();
+}
+
+void DecodeTab::set_quiet(bool quiet) {
+    _quiet = quiet;
+}
+
 void DecodeTab::_build_ui() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
 
-    auto* steg_box = new QGroupBox(QStringLiteral("Steg File  (contains hidden message)"), this);
+    auto* steg_box = new QGroupBox(tr("Steg File  (contains hidden message)"), this);
     auto* steg_layout = new QVBoxLayout(steg_box);
-    steg_picker = new FilePickerRow(QStringLiteral("Select file that contains a hidden message…"), false,
-                                    QStringLiteral("All Files (*)"), steg_box);
-    method_label = new QLabel(QStringLiteral("Method: —"), steg_box);
+    steg_picker =
+        new FilePickerRow(tr("Select file that contains a hidden message…"), false, tr("All Files (*)"), steg_box);
+    method_label = new QLabel(tr("Method: —"), steg_box);
     method_label->setObjectName(QStringLiteral("sub_label"));
+    steg_picker->set_accessible_texts(tr("Steg file"), tr("Path of the file that contains a hidden message"),
+                                      tr("Choose the steg file"), tr("Opens a file dialog to choose the steg file"));
     steg_layout->addWidget(steg_picker);
     steg_layout->addWidget(method_label);
     layout->addWidget(steg_box);
@@ -38,33 +56,51 @@ void DecodeTab::_build_ui() {
     progress->setRange(0, 100);
     progress->setValue(0);
     progress->hide();
+    progress->setAccessibleName(tr("Decoding progress"));
+    progress->setAccessibleDescription(tr("How far reading the hidden message has got"));
     layout->addWidget(progress);
 
-    decode_btn = new QPushButton(QStringLiteral("🔍  DECODE MESSAGE"), this);
+    decode_btn = new QPushButton(tr("🔍  DECODE MESSAGE"), this);
     decode_btn->setObjectName(QStringLiteral("primary_btn"));
     decode_btn->setMinimumWidth(200);
+    decode_btn->setAccessibleName(tr("Decode message"));
+    decode_btn->setAccessibleDescription(tr("Reads the hidden message from the steg file"));
+    // Return and Enter press the focused button too, not only Space.
+    decode_btn->setAutoDefault(true);
     auto* button_row = new QHBoxLayout;
     button_row->addStretch();
     button_row->addWidget(decode_btn);
     button_row->addStretch();
     layout->addLayout(button_row);
 
-    auto* result_box = new QGroupBox(QStringLiteral("Extracted Message"), this);
+    auto* result_box = new QGroupBox(tr("Extracted Message"), this);
     auto* result_layout = new QVBoxLayout(result_box);
     result_edit = new QTextEdit(result_box);
     result_edit->setReadOnly(true);
-    result_edit->setPlaceholderText(QStringLiteral("Decoded message will appear here…"));
+    result_edit->setPlaceholderText(tr("Decoded message will appear here…"));
     result_edit->setMinimumHeight(180);
-    copy_btn = new QPushButton(QStringLiteral("Copy to Clipboard"), result_box);
+    result_edit->setAccessibleName(tr("Extracted message"));
+    result_edit->setAccessibleDescription(tr("The hidden message read from the steg file; it cannot be edited"));
+    // Its minimum is what it asks for; any height beyond that comes from a larger window.
+    result_edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    // Reachable and selectable from the keyboard, and Tab goes on to Copy.
+    result_edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    result_edit->setTabChangesFocus(true);
+    copy_btn = new QPushButton(tr("Copy to Clipboard"), result_box);
     copy_btn->setEnabled(false);
-    clear_btn = new QPushButton(QStringLiteral("Clear"), result_box);
+    copy_btn->setAccessibleDescription(tr("Copies the extracted message to the clipboard"));
+    copy_btn->setAutoDefault(true);
+    clear_btn = new QPushButton(tr("Clear"), result_box);
+    clear_btn->setAccessibleDescription(tr("Empties the extracted message"));
+    clear_btn->setAutoDefault(true);
     auto* result_buttons = new QHBoxLayout;
     result_buttons->addStretch();
     result_buttons->addWidget(copy_btn);
     result_buttons->addWidget(clear_btn);
-    result_layout->addWidget(result_edit);
+    result_layout->addWidget(result_edit, 1);
     result_layout->addLayout(result_buttons);
-    layout->addWidget(result_box);
+    // The result field takes the height a larger window gives.
+    layout->addWidget(result_box, 1);
     layout->addStretch();
 
     connect(steg_picker->path_edit, &QLineEdit::textChanged, this, &DecodeTab::_on_steg_changed);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "job_runner.h"
+#include "worker.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class FilePickerRow;
@@ -21,6 +23,16 @@ public:
     // Blocks until this tab's jobs have ended.
     void wait_for_job();
 
+    // True while a job of this tab is running.
+    bool job_running() const;
+    // Asks a running job to stop; it ends without writing anything.
+    void stop_job();
+    // Lets go of a job that did not stop in time, so that closing the tab does not wait for it.
+    void release_job();
+    // While quiet, a job's result goes to the status bar only and raises no box: the window is
+    // closing.
+    void set_quiet(bool quiet);
+
     FilePickerRow* steg_picker = nullptr;
     QLabel* method_label = nullptr;
     QProgressBar* progress = nullptr;
@@ -29,8 +41,13 @@ public:
     QPushButton* copy_btn = nullptr;
     QPushButton* clear_btn = nullptr;
 
+    // The latest job, until it deletes itself after its thread has ended.
+    QPointer<Worker> _worker;
+
 signals:
     void status_msg(const QString& text, int timeout_ms);
+    // A job's thread has ended; its result has been delivered before.
+    void job_ended();
 
 private:
     void _build_ui();
@@ -43,4 +60,7 @@ private:
     // Destroyed before the widget base deletes the children, the jobs among them, so that it
     // can wait for a running one first.
     quenvale::JobRunner _jobs{this};
+    bool _quiet = false;
+    // The action button had the keyboard focus when the job started.
+    bool _refocus = false;
 };

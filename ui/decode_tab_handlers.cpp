@@ -6,11 +6,13 @@
 #include "file_picker_row.h"
 #include "method.h"
 #include "worker.h"
+#include "wrap_mode_for.h"
 
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextEdit>
@@ -22,66 +24,74 @@ namespace {
 QString method_name(Method method) {
     switch (method) {
     case Method::image:
-        return QStringLiteral("Image LSB (RGB channels)");
+        return DecodeTab::tr("Image LSB (RGB channels)");
     case Method::audio:
-        return QStringLiteral("Audio LSB (WAV samples)");
+        return DecodeTab::tr("Audio LSB (WAV samples)");
     case Method::text:
-        return QStringLiteral("Zero-width Unicode injection");
+        return DecodeTab::tr("Zero-width Unicode injection");
     case Method::binary:
         break;
     }
-    return QStringLiteral("EOF binary append");
+    return DecodeTab::tr("EOF binary append");
 }
 
 } // namespace
 
 void DecodeTab::_on_steg_changed(const QString& path) {
     if (path.isEmpty() || !QFileInfo::exists(path)) {
-        method_label->setText(QStringLiteral("Method: —"));
+        method_label->setText(tr("Method: —"));
         return;
     }
-    method_label->setText(QStringLiteral("Method: ") + method_name(quenvale::method_of(path)));
+    method_label->setText(tr("Method: %1").arg(method_name(quenvale::method_of(path))));
 }
 
 void DecodeTab::_run_decode() {
     const QString steg = steg_picker->get_path();
     if (steg.isEmpty()) {
-        emit status_msg(QStringLiteral("⚠  Please select a steg file."), 4000);
+        emit status_msg(tr("⚠  Please select a steg file."), 4000);
         return;
     }
     if (!QFileInfo::exists(steg)) {
-        emit status_msg(QStringLiteral("⚠  File not found."), 4000);
+        emit status_msg(tr("⚠  File not found."), 4000);
         return;
     }
 
+    _refocus = decode_btn->hasFocus();
     decode_btn->setEnabled(false);
     result_edit->clear();
     copy_btn->setEnabled(false);
     progress->setValue(0);
     progress->show();
 
-    _jobs.start(Worker::decode_job(steg, this), progress, this, &DecodeTab::_decode_done);
+    Worker* job = Worker::decode_job(steg, this);
+    _worker = job;
+    connect(job, &QThread::finished, this, &DecodeTab::job_ended);
+    _jobs.start(job, progress, this, &DecodeTab::_decode_done);
 }
 
 void DecodeTab::_decode_done(bool ok, const QString& text) {
     progress->hide();
     decode_btn->setEnabled(true);
+    // Disabling the button sent the focus on to the next widget; a keyboard user goes on to
+    // read the message, or to correct the path that failed.
+    if (_refocus)
+        (ok ? static_cast<QWidget*>(result_edit) : steg_picker->path_edit)->setFocus();
     if (ok) {
+        result_edit->setWordWrapMode(quenvale::wrap_mode_for(text));
         result_edit->setPlainText(text);
         copy_btn->setEnabled(true);
-        emit status_msg(QStringLiteral("✔  Message decoded (") + QString::number(quenvale::code_point_count(text)) +
-                            QStringLiteral(" chars)"),
-                        6000);
+        emit status_msg(tr("✔  Message decoded (%1 chars)").arg(quenvale::code_point_count(text)), 6000);
     } else {
         result_edit->clear();
         emit status_msg(QStringLiteral("✖  ") + text, 6000);
-        quenvale::dialogs().warning(this, QStringLiteral("Decode Failed"), text);
+        if (!_quiet)
+            quenvale::dialogs().warning(this, tr("Decode Failed"), text);
     }
 }
 
 void DecodeTab::_copy_result() {
     QGuiApplication::clipboard()->setText(quenvale::editor_text(result_edit));
-    emit status_msg(QStringLiteral("✔  Copied to clipboard."), 3000);
+    emit status_msg(tr("✔  Copied to clipboard."), 3000);
 }
 
 void DecodeTab::_clear_result() {

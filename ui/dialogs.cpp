@@ -2,6 +2,7 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace quenvale {
 
@@ -17,6 +18,16 @@ public:
     }
     void critical(QWidget* parent, const QString& title, const QString& text) override {
         QMessageBox::critical(parent, title, text);
+    }
+    int choose(QWidget* parent, const QString& title, const QString& text, const QStringList& answers) override {
+        QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Cancel, parent);
+        QList<QAbstractButton*> buttons;
+        for (const QString& answer : answers)
+            buttons.append(box.addButton(answer, QMessageBox::AcceptRole));
+        if (!buttons.isEmpty())
+            box.setDefaultButton(qobject_cast<QPushButton*>(buttons.first()));
+        box.exec();
+        return static_cast<int>(buttons.indexOf(box.clickedButton()));
     }
     QString open_file_name(QWidget* parent, const QString& caption, const QString& dir,
                            const QString& filter) override {

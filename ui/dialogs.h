@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -15,6 +16,10 @@ public:
     virtual void information(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void critical(QWidget* parent, const QString& title, const QString& text) = 0;
+
+    // A question answered with one of answers or with Cancel. Returns the index of the chosen
+    // answer, or -1 for Cancel (also Escape or closing the box).
+    virtual int choose(QWidget* parent, const QString& title, const QString& text, const QStringList& answers) = 0;
 
     // An empty result means the user cancelled.
     virtual QString open_file_name(QWidget* parent, const QString& caption, const QString& dir,

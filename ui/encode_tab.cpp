@@ -2,6 +2,7 @@
 
 #include "file_picker_row.h"
 
+#include <QAction>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -19,42 +20,77 @@ void EncodeTab::wait_for_job() {
     _jobs.wait();
 }
 
+bool EncodeTab::job_running() const {
+    return _jobs.running();
+}
+
+void EncodeTab::stop_job() {
+    _jobs.stop();
+}
+
+void EncodeTab::release_job() {
+    _jobs.release();
+}
+
+void EncodeTab::set_quiet(bool quiet) {
+    _quiet = quiet;
+}
+
 void EncodeTab::_build_ui() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
 
-    auto* carrier_box = new QGroupBox(QStringLiteral("Carrier File  (the host)"), this);
+    auto* carrier_box = new QGroupBox(tr("Carrier File  (the host)"), this);
     auto* carrier_layout = new QVBoxLayout(carrier_box);
-    carrier_picker = new FilePickerRow(QStringLiteral("Select file to hide message in…"), false,
-                                       QStringLiteral("All Files (*)"), carrier_box);
-    capacity_label = new QLabel(QStringLiteral("Capacity: —"), carrier_box);
+    carrier_picker = new FilePickerRow(tr("Select file to hide message in…"), false, tr("All Files (*)"), carrier_box);
+    capacity_label = new QLabel(tr("Capacity: —"), carrier_box);
     capacity_label->setObjectName(QStringLiteral("info_label"));
-    method_label = new QLabel(QStringLiteral("Method: —"), carrier_box);
+    method_label = new QLabel(tr("Method: —"), carrier_box);
     method_label->setObjectName(QStringLiteral("sub_label"));
+    carrier_picker->set_accessible_texts(tr("Carrier file"), tr("Path of the file the message is hidden in"),
+                                         tr("Choose the carrier file"),
+                                         tr("Opens a file dialog to choose the carrier file"));
     carrier_layout->addWidget(carrier_picker);
     carrier_layout->addWidget(capacity_label);
     carrier_layout->addWidget(method_label);
     layout->addWidget(carrier_box);
 
-    auto* message_box = new QGroupBox(QStringLiteral("Secret Message"), this);
+    auto* message_box = new QGroupBox(tr("Secret Message"), this);
     auto* message_layout = new QVBoxLayout(message_box);
     msg_edit = new QTextEdit(message_box);
-    msg_edit->setPlaceholderText(QStringLiteral("Type your secret message here…"));
+    msg_edit->setPlaceholderText(tr("Type your secret message here…"));
     msg_edit->setMinimumHeight(100);
-    char_label = new QLabel(QStringLiteral("0 chars / 0 bytes"), message_box);
+    msg_edit->setAccessibleName(tr("Secret message"));
+    msg_edit->setAccessibleDescription(tr("The text to hide in the carrier file"));
+    // Its minimum is what it asks for; any height beyond that comes from a larger window.
+    msg_edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    // Formatting pasted from a web page or a word processor is no part of the message.
+    msg_edit->setAcceptRichText(false);
+    // Tab walks on to the output field like everywhere else; Ctrl+I still types a tab.
+    msg_edit->setTabChangesFocus(true);
+    auto* insert_tab = new QAction(msg_edit);
+    insert_tab->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    insert_tab->setShortcutContext(Qt::WidgetShortcut);
+    msg_edit->addAction(insert_tab);
+    connect(insert_tab, &QAction::triggered, msg_edit, [this] { msg_edit->insertPlainText(QStringLiteral("\t")); });
+    char_label = new QLabel(tr("%1 chars / %2 bytes").arg(0).arg(0), message_box);
     char_label->setObjectName(QStringLiteral("sub_label"));
-    message_layout->addWidget(msg_edit);
+    message_layout->addWidget(msg_edit, 1);
     message_layout->addWidget(char_label);
-    layout->addWidget(message_box);
+    // The message editor takes the height a larger window gives.
+    layout->addWidget(message_box, 1);
 
-    auto* output_box = new QGroupBox(QStringLiteral("Output File"), this);
+    auto* output_box = new QGroupBox(tr("Output File"), this);
     auto* output_layout = new QVBoxLayout(output_box);
-    output_picker = new FilePickerRow(QStringLiteral("Where to save the steg file…"), true,
-                                      QStringLiteral("All Files (*)"), output_box);
-    auto* note = new QLabel(QStringLiteral("ℹ  JPEG carriers will be saved as PNG to preserve LSB data."), output_box);
+    output_picker = new FilePickerRow(tr("Where to save the steg file…"), true, tr("All Files (*)"), output_box);
+    auto* note = new QLabel(tr("ℹ  JPEG and GIF carriers will be saved as PNG to preserve LSB data."), output_box);
     note->setWordWrap(true);
     note->setObjectName(QStringLiteral("info_label"));
+    note->setAccessibleName(tr("Note: JPEG and GIF carriers will be saved as PNG to preserve LSB data."));
+    output_picker->set_accessible_texts(tr("Output file"), tr("Path where the file with the hidden message is saved"),
+                                        tr("Choose the output file"),
+                                        tr("Opens a file dialog to choose where the output file is saved"));
     output_layout->addWidget(output_picker);
     output_layout->addWidget(note);
     layout->addWidget(output_box);
@@ -63,11 +99,17 @@ void EncodeTab::_build_ui() {
     progress->setRange(0, 100);
     progress->setValue(0);
     progress->hide();
+    progress->setAccessibleName(tr("Encoding progress"));
+    progress->setAccessibleDescription(tr("How far hiding the message has got"));
     layout->addWidget(progress);
 
-    encode_btn = new QPushButton(QStringLiteral("⚡  ENCODE MESSAGE"), this);
+    encode_btn = new QPushButton(tr("⚡  ENCODE MESSAGE"), this);
     encode_btn->setObjectName(QStringLiteral("primary_btn"));
     encode_btn->setMinimumWidth(200);
+    encode_btn->setAccessibleName(tr("Encode message"));
+    encode_btn->setAccessibleDescription(tr("Hides the message in the carrier file and saves the output file"));
+    // Return and Enter press the focused button too, not only Space.
+    encode_btn->setAutoDefault(true);
     auto* button_row = new QHBoxLayout;
     button_row->addStretch();
     button_row->addWidget(encode_btn);

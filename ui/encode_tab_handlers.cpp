@@ -24,33 +24,35 @@ namespace {
 QString method_name(Method method) {
     switch (method) {
     case Method::image:
+        return EncodeTab::tr("IMAGE LSB");
     case Method::audio:
-        return quenvale::method_id(method).toUpper() + QStringLiteral(" LSB");
+        return EncodeTab::tr("AUDIO LSB");
     case Method::text:
-        return QStringLiteral("Zero-width Unicode");
+        return EncodeTab::tr("Zero-width Unicode");
     case Method::binary:
         break;
     }
-    return QStringLiteral("EOF binary append");
+    return EncodeTab::tr("EOF binary append");
 }
 
 } // namespace
 
 void EncodeTab::_on_carrier_changed(const QString& path) {
     if (path.isEmpty() || !QFileInfo::exists(path)) {
-        capacity_label->setText(QStringLiteral("Capacity: —"));
-        method_label->setText(QStringLiteral("Method: —"));
+        capacity_label->setText(tr("Capacity: —"));
+        method_label->setText(tr("Method: —"));
         return;
     }
-    capacity_label->setText(QStringLiteral("Capacity: ") + StegoEngine::capacity_info(path));
-    method_label->setText(QStringLiteral("Method: ") + method_name(quenvale::method_of(path)));
+    capacity_label->setText(tr("Capacity: %1").arg(StegoEngine::capacity_info(path)));
+    method_label->setText(tr("Method: %1").arg(method_name(quenvale::method_of(path))));
     output_picker->set_path(quenvale::proposed_output(path));
 }
 
 void EncodeTab::_on_msg_changed() {
     const QString message = quenvale::editor_text(msg_edit);
-    char_label->setText(group_thousands(quenvale::code_point_count(message)) + QStringLiteral(" chars / ") +
-                        group_thousands(message.toUtf8().size()) + QStringLiteral(" bytes"));
+    char_label->setText(
+        tr("%1 chars / %2 bytes")
+            .arg(group_thousands(quenvale::code_point_count(message)), group_thousands(message.toUtf8().size())));
 }
 
 void EncodeTab::_run_encode() {
@@ -59,34 +61,44 @@ void EncodeTab::_run_encode() {
     const QString output = output_picker->get_path();
     QString refusal;
     if (carrier.isEmpty())
-        refusal = QStringLiteral("⚠  Please select a carrier file.");
+        refusal = tr("⚠  Please select a carrier file.");
     else if (!QFileInfo::exists(carrier))
-        refusal = QStringLiteral("⚠  Carrier file not found.");
+        refusal = tr("⚠  Carrier file not found.");
     else if (message.isEmpty())
-        refusal = QStringLiteral("⚠  Message is empty.");
+        refusal = tr("⚠  Message is empty.");
     else if (output.isEmpty())
-        refusal = QStringLiteral("⚠  Please specify an output path.");
+        refusal = tr("⚠  Please specify an output path.");
     if (!refusal.isEmpty()) {
         emit status_msg(refusal, 4000);
         return;
     }
 
+    _refocus = encode_btn->hasFocus();
     encode_btn->setEnabled(false);
     progress->setValue(0);
     progress->show();
 
-    _jobs.start(Worker::encode_job(carrier, message, output, this), progress, this, &EncodeTab::_encode_done);
+    Worker* job = Worker::encode_job(carrier, message, output, this);
+    _worker = job;
+    connect(job, &QThread::finished, this, &EncodeTab::job_ended);
+    _jobs.start(job, progress, this, &EncodeTab::_encode_done);
 }
 
 void EncodeTab::_encode_done(bool ok, const QString& text) {
     progress->hide();
     encode_btn->setEnabled(true);
+    // Disabling the button sent the focus on to the next widget; the message is where a
+    // keyboard user goes next.
+    if (_refocus)
+        msg_edit->setFocus();
     if (ok) {
-        emit status_msg(QStringLiteral("✔  Encoded successfully → ") + text, 8000);
-        quenvale::dialogs().information(this, QStringLiteral("Success"),
-                                        QStringLiteral("Message hidden successfully!\n\nOutput: ") + text);
+        emit status_msg(tr("✔  Encoded successfully → %1").arg(text), 8000);
+        if (!_quiet)
+            quenvale::dialogs().information(this, tr("Success"),
+                                            tr("Message hidden successfully!\n\nOutput: %1").arg(text));
     } else {
-        emit status_msg(QStringLiteral("✖  Encode failed: ") + text, 8000);
-        quenvale::dialogs().critical(this, QStringLiteral("Encode Failed"), text);
+        emit status_msg(tr("✖  Encode failed: %1").arg(text), 8000);
+        if (!_quiet)
+            quenvale::dialogs().critical(this, tr("Encode Failed"), text);
     }
 }

@@ -1,6 +1,7 @@
 #include "file_picker_row.h"
 
 #include "dialogs.h"
+#include "line_break_trimmer.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -33,14 +34,17 @@ FilePickerRow::FilePickerRow(const QString& placeholder, bool save, const QStrin
 
     path_edit = new QLineEdit(this);
     path_edit->setPlaceholderText(placeholder);
+    path_edit->setValidator(new quenvale::LineBreakTrimmer(path_edit));
     // QLineEdit would insert a dragged file's URL as text; take over file drops.
     path_edit->installEventFilter(this);
     layout->addWidget(path_edit);
 
-    auto* browse = new QPushButton(QStringLiteral("Browse"), this);
-    browse->setFixedWidth(80);
-    connect(browse, &QPushButton::clicked, this, &FilePickerRow::_browse);
-    layout->addWidget(browse);
+    _browse_btn = new QPushButton(tr("Browse"), this);
+    _browse_btn->setFixedWidth(80);
+    // Return and Enter press it too, not only Space.
+    _browse_btn->setAutoDefault(true);
+    connect(_browse_btn, &QPushButton::clicked, this, &FilePickerRow::_browse);
+    layout->addWidget(_browse_btn);
 }
 
 QString FilePickerRow::get_path() const {
@@ -51,10 +55,17 @@ void FilePickerRow::set_path(const QString& path) {
     path_edit->setText(path);
 }
 
+void FilePickerRow::set_accessible_texts(const QString& field_name, const QString& field_description,
+                                         const QString& browse_name, const QString& browse_description) {
+    path_edit->setAccessibleName(field_name);
+    path_edit->setAccessibleDescription(field_description);
+    _browse_btn->setAccessibleName(browse_name);
+    _browse_btn->setAccessibleDescription(browse_description);
+}
+
 void FilePickerRow::_browse() {
-    const QString path =
-        _save ? quenvale::dialogs().save_file_name(this, QStringLiteral("Save File"), QString(), _filter)
-              : quenvale::dialogs().open_file_name(this, QStringLiteral("Open File"), QString(), _filter);
+    const QString path = _save ? quenvale::dialogs().save_file_name(this, tr("Save File"), QString(), _filter)
+                               : quenvale::dialogs().open_file_name(this, tr("Open File"), QString(), _filter);
     if (!path.isEmpty())
         set_path(path);
 }

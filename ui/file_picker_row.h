@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QLineEdit;
+class QPushButton;
 
 // A path field with a "Browse" button. Typing, pasting, set_path, the dialog and a
 // file dropped from a file manager all change the text through the field itself,
@@ -17,6 +18,11 @@ public:
     QString get_path() const;
     void set_path(const QString& path);
 
+    // What a screen reader says for the path field and for the button that opens the file dialog;
+    // every row asks for a different file, and the button's visible text is the same in all of them.
+    void set_accessible_texts(const QString& field_name, const QString& field_description, const QString& browse_name,
+                              const QString& browse_description);
+
     QLineEdit* path_edit = nullptr;
 
 protected:
@@ -25,6 +31,7 @@ protected:
 private:
     void _browse();
 
+    QPushButton* _browse_btn = nullptr;
     const bool _save;
     const QString _filter;
 };

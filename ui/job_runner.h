@@ -32,6 +32,16 @@ public:
     // its result and is still winding down.
     void wait() const;
 
+    // True while a job of the owner is still running.
+    bool running() const;
+
+    // Asks every running job of the owner to stop.
+    void stop() const;
+
+    // Lets go of every job of the owner: it no longer belongs to the owner, is not waited for,
+    // and deletes itself when its thread ends. For a job that did not answer a stop in time.
+    void release() const;
+
 private:
     const QObject* _owner;
 };

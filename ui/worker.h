@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cancellation.h"
+
 #include <QHash>
 #include <QString>
 #include <QThread>
@@ -20,7 +22,13 @@ public:
                               QObject* parent = nullptr);
     static Worker* decode_job(const QString& steg_file, QObject* parent = nullptr);
 
+    // Asks the running job to stop; it then reports quenvale::CANCELLED and leaves nothing
+    // behind. Safe to call from any thread, and more than once.
+    void request_stop();
+
     const JobKind kind;
+    // "encode" or "decode", the kind as text.
+    const QString mode;
     const QString carrier;
     const QString message;
     const QString output;
@@ -38,4 +46,6 @@ protected:
 private:
     Worker(JobKind kind, const QString& carrier, const QString& message, const QString& output,
            const QString& steg_file, QObject* parent);
+
+    quenvale::CancelFlag _cancel{false};
 };

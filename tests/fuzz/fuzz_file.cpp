@@ -1,7 +1,5 @@
 #include "fuzz_file.h"
 
-#include "has_image_lib.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -35,7 +33,6 @@ void remove_folders_of_ended_processes(const QString& base) {
 
 void FuzzFile::init(int* argc, char*** argv, const char* file_name) {
     static QCoreApplication app(*argc, *argv);
-    quenvale::HAS_IMAGE_LIB = quenvale::probe_image_lib();
     const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
     remove_folders_of_ended_processes(base);
     const QString folder = base + QStringLiteral("/quenvale-fuzz-") + QString::number(getpid());
