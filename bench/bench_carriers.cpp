@@ -2,6 +2,7 @@
 
 #include "file_io.h"
 #include "image_output.h"
+#include "png_row_writer.h"
 
 #include <QImage>
 #include <QImageWriter>
@@ -132,7 +133,54 @@ QByteArray binary(qint64 size) {
     return bytes;
 }
 
+// A large photograph-like PNG written row by row, since it would not fit in memory whole:
+// smooth gradients with a little noise.
+void write_large_photo(const QString& path, int width, int height) {
+    const quenvale::Status written = quenvale::write_atomically(path, [&](QIODevice* device) -> quenvale::Status {
+        quenvale::PngRowWriter writer(device, width, height);
+        std::vector<QRgb> row(static_cast<size_t>(width));
+        Noise noise;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const quint64 n = noise.next();
+                const int wave = int(30 * std::sin(x * 9.0 / width) + 30 * std::cos(y * 7.0 / height));
+                const int j = int(n % 5) - 2;
+                row[size_t(x)] = qRgb(qBound(0, 80 + 100 * x / width + wave + j, 255),
+                                      qBound(0, 70 + 120 * y / height - wave + j, 255),
+                                      qBound(0, 90 + wave / 2 + int((n >> 8) % 5) - 2, 255));
+            }
+            if (quenvale::Status status = writer.write_row(row.data()); !status.ok())
+                return status;
+        }
+        return {};
+    });
+    if (!written.ok())
+        fail(written.error());
+}
+
 } // namespace
+
+QImage screenshot_like(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        auto* p = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            QRgb c = qRgb(236, 236, 236);
+            if (y < 40)
+                c = qRgb(40, 44, 52);
+            else if (x < width / 5)
+                c = qRgb(250, 250, 250);
+            const int line = (y - 60) % 24;
+            const bool text_row = y > 60 && line < 12 && (x * 7 + y / 24 * 13) % 97 < 60;
+            if (text_row && ((x / 2 + line) % 5 == 0 || (x + line / 3) % 7 == 0))
+                c = qRgb(30, 30, 30);
+            if (x > width / 2 && x < width / 2 + width / 4 && y > height / 3 && y < height / 3 + height / 5)
+                c = qRgb(66, 133, 244);
+            p[x] = c;
+        }
+    }
+    return image;
+}
 
 CarrierSizes CarrierSizes::quick() {
     CarrierSizes sizes;
@@ -143,6 +191,11 @@ CarrierSizes CarrierSizes::quick() {
     sizes.audio_seconds = 10;
     sizes.text_bytes = 200'000;
     sizes.binary_bytes = 4'000'000;
+    sizes.screenshot_width = 960;
+    sizes.screenshot_height = 540;
+    sizes.large_width = 2000;
+    sizes.large_height = 1500;
+    sizes.huge_message = 200'000;
     return sizes;
 }
 
@@ -156,16 +209,22 @@ Carriers make_carriers(const QString& folder, const CarrierSizes& sizes) {
     c.binary = folder + QStringLiteral("/archive.bin");
     c.short_message = folder + QStringLiteral("/short_message.txt");
     c.long_message = folder + QStringLiteral("/long_message.txt");
+    c.huge_message = folder + QStringLiteral("/huge_message.txt");
+    c.screenshot_png = folder + QStringLiteral("/screenshot.png");
+    c.large_png = folder + QStringLiteral("/large.png");
     {
         const QImage photo = photo_like(sizes.photo_width, sizes.photo_height);
         save_image(photo, c.photo_png);
         save_image(photo, c.photo_bmp);
     }
     save_image(photo_like(sizes.small_width, sizes.small_height), c.small_png);
+    save_image(screenshot_like(sizes.screenshot_width, sizes.screenshot_height), c.screenshot_png);
+    write_large_photo(c.large_png, sizes.large_width, sizes.large_height);
     write_file(c.audio, wav_file(sizes.audio_seconds));
     write_file(c.text, words(sizes.text_bytes, true));
     write_file(c.binary, binary(sizes.binary_bytes));
     write_file(c.short_message, words(sizes.short_message, false));
     write_file(c.long_message, words(sizes.long_message, false));
+    write_file(c.huge_message, words(sizes.huge_message, false));
     return c;
 }

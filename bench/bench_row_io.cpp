@@ -17,7 +17,6 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 
-#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -85,54 +84,6 @@ int row_read(const QString& in, qint64 rows) {
     return report_child_figures(double(timer.nsecsElapsed()) / 1e9);
 }
 
-// Window-like panels of flat colour, a few lines of "text" and a title bar: what a
-// screenshot holds, with long runs and repeats that want deflate's long window.
-QImage screenshot_like(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        auto* p = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            QRgb c = qRgb(236, 236, 236);
-            if (y < 40)
-                c = qRgb(40, 44, 52);
-            else if (x < width / 5)
-                c = qRgb(250, 250, 250);
-            const int line = (y - 60) % 24;
-            const bool text_row = y > 60 && line < 12 && (x * 7 + y / 24 * 13) % 97 < 60;
-            if (text_row && ((x / 2 + line) % 5 == 0 || (x + line / 3) % 7 == 0))
-                c = qRgb(30, 30, 30);
-            if (x > width / 2 && x < width / 2 + width / 4 && y > height / 3 && y < height / 3 + height / 5)
-                c = qRgb(66, 133, 244);
-            p[x] = c;
-        }
-    }
-    return image;
-}
-
-// A large photograph-like PNG written row by row: smooth gradients with a little noise.
-Status write_big_photo(const QString& path, int width, int height) {
-    return quenvale::write_atomically(path, [&](QIODevice* device) -> Status {
-        quenvale::PngRowWriter writer(device, width, height);
-        std::vector<QRgb> row(static_cast<size_t>(width));
-        quint64 noise = 0x9E3779B97F4A7C15ull;
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                noise ^= noise << 13;
-                noise ^= noise >> 7;
-                noise ^= noise << 17;
-                const int wave = int(30 * std::sin(x * 9.0 / width) + 30 * std::cos(y * 7.0 / height));
-                const int j = int(noise % 5) - 2;
-                row[size_t(x)] = qRgb(qBound(0, 80 + 100 * x / width + wave + j, 255),
-                                      qBound(0, 70 + 120 * y / height - wave + j, 255),
-                                      qBound(0, 90 + wave / 2 + int((noise >> 8) % 5) - 2, 255));
-            }
-            if (Status status = writer.write_row(row.data()); !status.ok())
-                return status;
-        }
-        return {};
-    });
-}
-
 struct Figure {
     const char* operation = nullptr;
     ChildRun run;
@@ -183,17 +134,10 @@ int run_row_io_bench(const QString& program, bool quick) {
     sizes.audio_seconds = 1;
     sizes.text_bytes = 1000;
     sizes.binary_bytes = 1000;
+    sizes.huge_message = 1000;
     const Carriers c = make_carriers(dir.path(), sizes);
-    const QString flat = o("screenshot.png");
-    if (!screenshot_like(quick ? 960 : 3840, quick ? 540 : 2160).save(flat))
-        return 2;
-    const QString big = o("big.png");
-    const int big_width = quick ? 2000 : 20000;
-    const int big_height = quick ? 1500 : 15000;
-    if (Status status = write_big_photo(big, big_width, big_height); !status.ok()) {
-        std::fprintf(stderr, "quenvale-bench: %s\n", qPrintable(status.error()));
-        return 2;
-    }
+    const QString flat = c.screenshot_png;
+    const QString big = c.large_png;
 
     const int runs = quick ? 1 : 3;
     const auto measure = [&](const QStringList& args, int times) {
@@ -240,8 +184,8 @@ int run_row_io_bench(const QString& program, bool quick) {
     std::printf(
         "Photo %d x %d, screenshot %d x %d, large photo %d x %d. Median of %d run(s), the large photo once; a child "
         "process at rest holds %.1f MB.\n\n",
-        sizes.photo_width, sizes.photo_height, quick ? 960 : 3840, quick ? 540 : 2160, big_width, big_height, runs,
-        double(resting.peak_bytes) / 1e6);
+        sizes.photo_width, sizes.photo_height, sizes.screenshot_width, sizes.screenshot_height, sizes.large_width,
+        sizes.large_height, runs, double(resting.peak_bytes) / 1e6);
     std::printf("| %-40s | %10s | %10s | %11s | %-28s | %10s | %10s | %11s | %10s | %10s |\n", "operation", "time",
                 "peak", "bytes", "floor", "time", "peak", "bytes", "time ratio", "size ratio");
     for (const Figure& f : figures)

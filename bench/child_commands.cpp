@@ -9,9 +9,11 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QProcess>
 
 #include <algorithm>
 #include <cstdio>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -39,10 +41,14 @@ bool save_with_qt(const QImage& image, const QString& path, int quality) {
 }
 
 int encode(const QStringList& args) {
-    QByteArray message_bytes;
-    if (quenvale::Status status = quenvale::read_whole_file(args[2], &message_bytes); !status.ok())
-        return failed(status.error());
-    const QString message = QString::fromUtf8(message_bytes);
+    QString message;
+    {
+        // Only the text is kept, as a caller of the engine holds it.
+        QByteArray message_bytes;
+        if (quenvale::Status status = quenvale::read_whole_file(args[2], &message_bytes); !status.ok())
+            return failed(status.error());
+        message = QString::fromUtf8(message_bytes);
+    }
     QElapsedTimer timer;
     timer.start();
     const StegoResult result = StegoEngine::encode(args[1], message, args[3]);
@@ -122,6 +128,25 @@ int read_only(const QStringList& args) {
     return status.ok() ? report_child_figures(seconds_of(timer)) : failed(status.error());
 }
 
+// Another program run to its end, such as the companion or dd: the wall time from start to
+// exit, and the peak resident size of that process.
+int run_program(const QStringList& args) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(args[1], args.mid(2));
+    process.closeWriteChannel();
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return failed(args.mid(1).join(u' ') + QStringLiteral(" failed: ") +
+                      QString::fromLocal8Bit(process.readAllStandardOutput()).left(200));
+    const double seconds = seconds_of(timer);
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    std::printf("%.9f %ld\n", seconds, long(usage.ru_maxrss));
+    return 0;
+}
+
 struct Command {
     const char16_t* name;
     int arg_count;
@@ -140,11 +165,20 @@ const Command COMMANDS[] = {
     {u"read", 1, read_only},
 };
 
+// Commands whose argument count varies.
+const Command VARIADIC[] = {
+    {u"run", 1, run_program},
+};
+
 } // namespace
 
 int run_child_command(const QStringList& args) {
     for (const Command& command : COMMANDS) {
         if (!args.isEmpty() && args[0] == QStringView(command.name) && args.size() == command.arg_count + 1)
+            return command.run(args);
+    }
+    for (const Command& command : VARIADIC) {
+        if (!args.isEmpty() && args[0] == QStringView(command.name) && args.size() >= command.arg_count + 1)
             return command.run(args);
     }
     return failed(QStringLiteral("unknown child command: ") + args.join(u' '));

@@ -40,24 +40,25 @@ class Bench final {
 public:
     Bench(QString program, int runs) : _program(std::move(program)), _runs(runs) {}
 
-    // The median over the runs of one child command; repeated commands are measured once.
-    ChildRun measure(const QStringList& args) {
+    // The median over the runs of one child command (over `runs` of them when given); repeated
+    // commands are measured once.
+    ChildRun measure(const QStringList& args, int runs_wanted = 0) {
         const QString key = args.join(u'\n');
         if (auto found = _done.find(key); found != _done.end())
             return found->second;
         std::vector<ChildRun> runs;
-        for (int i = 0; i < _runs; ++i)
+        for (int i = 0; i < (runs_wanted > 0 ? runs_wanted : _runs); ++i)
             runs.push_back(run_child(_program, args));
         return _done[key] = median_of(runs);
     }
 
     // An operation beside its floor, the least the same work costs; an empty floor_name means none.
     TableRow row(const QString& operation, const Step& step, const QString& floor_name, const Step& floor,
-                 const PerUnit& per_unit) {
+                 const PerUnit& per_unit, int runs = 0) {
         std::fprintf(stderr, "  %s\n", qPrintable(operation));
         TableRow row;
         row.operation = operation;
-        row.measured = measure(step.command);
+        row.measured = measure(step.command, runs);
         row.output_bytes = step.output.isEmpty() ? -1 : QFileInfo(step.output).size();
         row.floor = floor_name;
         if (!floor_name.isEmpty()) {
@@ -159,6 +160,20 @@ int run_bench(const QString& program, bool quick, bool settings_only) {
     rows.push_back(bench.row(QStringLiteral("image encode PNG ") + small_mp + u' ' + short_size,
                              encode(carriers.small_png, carriers.short_message, "small_s.png"), chosen_png,
                              qt_load_save(carriers.small_png, "qt_small.png", png_quality), small_unit));
+    rows.push_back(bench.row(QStringLiteral("image encode PNG screenshot ") + short_size,
+                             encode(carriers.screenshot_png, carriers.short_message, "screenshot_s.png"),
+                             QStringLiteral("Qt load+save PNG default"),
+                             qt_load_save(carriers.screenshot_png, "qt_screenshot.png", QStringLiteral("-1")),
+                             {pixels_of(carriers.screenshot_png), QStringLiteral("B/px")}));
+    // Hours of Qt's work and gigabytes of its memory, so no floor; once, for its memory.
+    const qint64 large_pixels = pixels_of(carriers.large_png);
+    const QString large_mp = QString::number(double(large_pixels) / 1e6, 'f', 0) + QStringLiteral(" MP ");
+    rows.push_back(bench.row(QStringLiteral("image encode PNG ") + large_mp + short_size,
+                             encode(carriers.large_png, carriers.short_message, "large_s.png"), {}, {},
+                             {large_pixels, QStringLiteral("B/px")}, 1));
+    rows.push_back(bench.row(QStringLiteral("image decode PNG ") + large_mp + short_size,
+                             decode(in_folder("large_s.png"), "found"), {}, {}, {large_pixels, QStringLiteral("B/px")},
+                             1));
     const QString photo_decode = QStringLiteral("image decode PNG ") + photo_mp + u' ';
     rows.push_back(bench.row(photo_decode + short_size, decode(in_folder("photo_s.png"), "found"),
                              QStringLiteral("Qt load PNG"), qt_load(in_folder("photo_s.png")), photo_unit));
@@ -199,6 +214,47 @@ int run_bench(const QString& program, bool quick, bool settings_only) {
                                  QStringLiteral("read"), read(in_folder(kind.out_short)), per_byte));
         rows.push_back(bench.row(decoding + long_size, decode(in_folder(kind.out_long), "found"),
                                  QStringLiteral("read"), read(in_folder(kind.out_long)), per_byte));
+    }
+    const qint64 text_and_message = size_of(carriers.text) + size_of(carriers.huge_message);
+    const QString huge_size =
+        QString::number(double(size_of(carriers.huge_message)) / 1e6, 'f', 0) + QStringLiteral(" MB message");
+    rows.push_back(bench.row(QStringLiteral("text encode, ") + huge_size,
+                             encode(carriers.text, carriers.huge_message, "text_h.txt"), {}, {},
+                             {text_and_message, QStringLiteral("B/B")}));
+    rows.push_back(bench.row(QStringLiteral("text decode, ") + huge_size, decode(in_folder("text_h.txt"), "found"), {},
+                             {}, {text_and_message, QStringLiteral("B/B")}));
+
+    // Writing a carrier-sized file cannot beat copying it with every byte on disk.
+    const auto dd_copy = [&](const QString& in) -> Step {
+        return {{QStringLiteral("run"), QStringLiteral("dd"), QStringLiteral("if=") + in,
+                 QStringLiteral("of=") + in_folder("dd_copy"), QStringLiteral("bs=1M"), QStringLiteral("conv=fsync"),
+                 QStringLiteral("status=none")},
+                in_folder("dd_copy")};
+    };
+    const QString dd_floor = QStringLiteral("dd conv=fsync copy");
+    struct Copied {
+        const char* name;
+        QString carrier;
+        const char* out;
+    };
+    const Copied copied[] = {
+        {"image encode BMP ", carriers.photo_bmp, "photo_s.bmp"},
+        {"audio encode ", carriers.audio, "audio_s.wav"},
+        {"binary encode ", carriers.binary, "binary_s.bin"},
+    };
+    for (const Copied& c : copied)
+        rows.push_back(bench.row(QLatin1String(c.name) + QFileInfo(c.carrier).fileName() + u' ' + short_size,
+                                 encode(c.carrier, carriers.short_message, c.out), dd_floor, dd_copy(c.carrier),
+                                 {size_of(c.carrier), QStringLiteral("B/B")}));
+
+    // Extraction through the companion beside the companion's capacity query on the same file.
+    const QString cli = QStringLiteral(QUENVALE_CLI_PATH);
+    for (const char* steg : {"photo_s.png", "photo_s.bmp", "audio_s.wav", "binary_s.bin"}) {
+        const QString file = in_folder(steg);
+        rows.push_back(bench.row(QStringLiteral("companion decode ") + QLatin1String(steg),
+                                 {{QStringLiteral("run"), cli, QStringLiteral("decode"), file}, {}},
+                                 QStringLiteral("companion capacity"),
+                                 {{QStringLiteral("run"), cli, QStringLiteral("capacity"), file}, {}}, {}));
     }
     for (const QString& carrier :
          {carriers.photo_png, carriers.photo_bmp, carriers.small_png, carriers.audio, carriers.text, carriers.binary})

@@ -18,6 +18,7 @@ constexpr int FILE_HEADER_SIZE = 14;
 constexpr quint32 INFO_HEADER_SIZE = 40;
 constexpr quint32 COMPRESSION_NONE = 0;
 constexpr quint32 COMPRESSION_BITFIELDS = 3;
+constexpr qint64 BLOCK_SIZE = 1024 * 1024;
 
 quint32 u32_at(const QByteArray& bytes, int offset) {
     return qFromLittleEndian<quint32>(bytes.constData() + offset);
@@ -89,20 +90,26 @@ Status BmpRowReader::_start(bool* streamable) {
         return _failure(QStringLiteral("its pixel data is cut short (%1 of %2 bytes present)")
                             .arg(group_thousands(present), group_thousands(declared)));
     }
-    _stored.resize(size_t(_width) * _bytes_per_pixel);
     *streamable = true;
     return {};
 }
 
 Status BmpRowReader::read_row(QRgb* row) {
-    const qint64 stored_row = _bottom_up ? _height - 1 - _next_row : _next_row;
-    const qint64 offset = _pixels_offset + stored_row * _stride;
-    const qint64 length = qint64(_stored.size());
-    if ((_file.pos() != offset && !_file.seek(offset)) ||
-        _file.read(reinterpret_cast<char*>(_stored.data()), length) != length)
-        return _failure(QStringLiteral("the file ends before its pixel data does"));
+    // Rows are read a block of consecutive ones at a time; stored bottom up, a block holds
+    // them in reverse order.
+    if (_next_row == _block_first + _block_rows) {
+        _block_first = _next_row;
+        _block_rows = std::min<qint64>(std::max<qint64>(1, BLOCK_SIZE / _stride), _height - _block_first);
+        const qint64 first_stored = _bottom_up ? _height - _block_first - _block_rows : _block_first;
+        const qint64 length = _block_rows * _stride;
+        _block.resize(size_t(length));
+        if (!_file.seek(_pixels_offset + first_stored * _stride) ||
+            _file.read(reinterpret_cast<char*>(_block.data()), length) != length)
+            return _failure(QStringLiteral("the file ends before its pixel data does"));
+    }
+    const qint64 in_block = _next_row - _block_first;
+    const uchar* p = _block.data() + (_bottom_up ? _block_rows - 1 - in_block : in_block) * _stride;
     ++_next_row;
-    const uchar* p = _stored.data();
     for (qint64 x = 0; x < _width; ++x, p += _bytes_per_pixel)
         row[x] = qRgb(p[2], p[1], p[0]);
     return {};

@@ -12,8 +12,8 @@
 
 namespace quenvale {
 
-// Reads an uncompressed 24- or 32-bit BMP row by row. Rows stored bottom up are reached by
-// seeking, so they still come out top to bottom.
+// Reads an uncompressed 24- or 32-bit BMP row by row, a block of rows at a time. Rows stored
+// bottom up are reached by seeking, so they still come out top to bottom.
 class BmpRowReader final : public RowReader {
 public:
     // Opens the BMP at path: fails for a damaged header or pixel data too short for it,
@@ -34,7 +34,9 @@ private:
     int _bytes_per_pixel = 0;
     bool _bottom_up = false;
     qint64 _next_row = 0;
-    std::vector<uchar> _stored;
+    std::vector<uchar> _block; // rows _block_first on, as they lie in the file
+    qint64 _block_first = 0;
+    qint64 _block_rows = 0;
 };
 
 } // namespace quenvale

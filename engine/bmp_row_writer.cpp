@@ -6,12 +6,15 @@
 #include <QIODevice>
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace quenvale {
 
 namespace {
 
 constexpr qint64 HEADERS_SIZE = 14 + 40;
 constexpr qint32 DOTS_PER_METRE = 3780; // 96 dots per inch, as Qt writes by default
+constexpr qint64 BLOCK_SIZE = 1024 * 1024;
 
 } // namespace
 
@@ -23,17 +26,25 @@ Status BmpRowWriter::write_row(const QRgb* row) {
         if (Status status = _write_header(); !status.ok())
             return status;
     }
-    uchar* p = _stored.data();
+    // Rows go into a block of consecutive rows, which lie in the file in reverse order: one
+    // write a block rather than a seek and a write a row.
+    if (_rows_written == _block_first + _block_rows) {
+        _block_first = _rows_written;
+        _block_rows = std::min<qint64>(qint64(_block.size()) / _stride, _height - _block_first);
+    }
+    uchar* p = _block.data() + (_block_rows - 1 - (_rows_written - _block_first)) * _stride;
     for (qint64 x = 0; x < _width; ++x, p += 3) {
         p[0] = uchar(qBlue(row[x]));
         p[1] = uchar(qGreen(row[x]));
         p[2] = uchar(qRed(row[x]));
     }
-    const qint64 offset = HEADERS_SIZE + (_height - 1 - _rows_written) * _stride;
-    const auto length = qint64(_stored.size());
-    if (!_device->seek(offset) || _device->write(reinterpret_cast<const char*>(_stored.data()), length) != length)
-        return _device->errorString();
     ++_rows_written;
+    if (_rows_written < _block_first + _block_rows)
+        return {};
+    const qint64 offset = HEADERS_SIZE + (_height - _block_first - _block_rows) * _stride;
+    const qint64 length = _block_rows * _stride;
+    if (!_device->seek(offset) || _device->write(reinterpret_cast<const char*>(_block.data()), length) != length)
+        return _device->errorString();
     return {};
 }
 
@@ -45,7 +56,8 @@ Status BmpRowWriter::_write_header() {
             .arg(group_thousands(_width), group_thousands(_height));
     if (_device->isSequential())
         return QStringLiteral("Cannot write a BMP to a device that cannot seek.");
-    _stored.assign(size_t(_stride), 0);
+    // Padding stays zero: only pixel bytes are ever written into the block.
+    _block.assign(size_t(std::max(_stride, BLOCK_SIZE / _stride * _stride)), 0);
     const qint64 pixels_size = _stride * _height;
     char h[HEADERS_SIZE] = {};
     h[0] = 'B';

@@ -12,8 +12,8 @@ class QIODevice;
 namespace quenvale {
 
 // Writes a 24-bit BMP row by row. Rows arrive top to bottom but are stored bottom up, the
-// form every reader knows, so each goes to its own place in the file: the device must allow
-// seeking, as a file does.
+// form every reader knows, so each block of rows goes to its own place in the file: the
+// device must allow seeking, as a file does.
 class BmpRowWriter final {
 public:
     BmpRowWriter(QIODevice* device, qint64 width, qint64 height);
@@ -30,7 +30,9 @@ private:
     qint64 _height;
     qint64 _stride;
     qint64 _rows_written = 0;
-    std::vector<uchar> _stored;
+    std::vector<uchar> _block; // rows _block_first on, bottom row first, as they lie in the file
+    qint64 _block_first = 0;
+    qint64 _block_rows = 0;
 };
 
 } // namespace quenvale

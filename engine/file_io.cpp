@@ -11,6 +11,10 @@
 #include "replacement_file.h"
 #endif
 
+#ifdef Q_OS_LINUX
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -42,6 +46,14 @@ public:
     int system_error = 0;
     QString file_error;
 
+    // The descriptor of the file being written, for copies the kernel makes.
+    int handle() const { return _file->handle(); }
+    // Records a failure met outside writeData, as writeData would have.
+    void fail(int error) {
+        failed = true;
+        system_error = error;
+    }
+
     bool isSequential() const override { return false; }
     qint64 size() const override { return _file->size(); }
     bool seek(qint64 pos) override { return QIODevice::seek(pos) && (failed || _file->seek(pos)); }
@@ -70,6 +82,31 @@ private:
 };
 
 constexpr qint64 READ_SLICE = 8 * 1024 * 1024;
+constexpr qint64 COPY_BUFFER = 1024 * 1024;
+
+QString ended_early(const QFile& source) {
+    return failure(QStringLiteral("Cannot read"), source.fileName(), QStringLiteral("the file ended early"));
+}
+
+// Copies through a buffer, where the kernel cannot copy between the two files.
+Status copy_through_buffer(QFile& source, qint64 offset, qint64 length, QIODevice* device) {
+    if (!source.seek(offset))
+        return failure(QStringLiteral("Cannot read"), source.fileName(), source.errorString());
+    QByteArray buffer(std::min(length, COPY_BUFFER), Qt::Uninitialized);
+    while (length > 0) {
+        if (cancel_requested())
+            return CANCELLED;
+        const qint64 got = source.read(buffer.data(), std::min(length, COPY_BUFFER));
+        if (got < 0)
+            return failure(QStringLiteral("Cannot read"), source.fileName(), source.errorString());
+        if (got == 0)
+            return ended_early(source);
+        if (device->write(buffer.constData(), got) != got)
+            return device->errorString();
+        length -= got;
+    }
+    return {};
+}
 
 } // namespace
 
@@ -116,6 +153,41 @@ Status read_whole_file(const QString& path, QByteArray* contents) {
     if (file.error() != QFileDevice::NoError)
         return failure(QStringLiteral("Cannot read"), path, file.errorString());
     return {};
+}
+
+Status copy_file_part(QFile& source, qint64 offset, qint64 length, QIODevice* device) {
+#ifdef Q_OS_LINUX
+    auto* target = dynamic_cast<FailureKeepingDevice*>(device);
+    if (target != nullptr && !target->failed) {
+        // The kernel writes at an explicit offset, so the device is moved past what it wrote.
+        off64_t in = offset;
+        off64_t out = device->pos();
+        // Slices, so that a stop is seen during a long copy.
+        constexpr qint64 SLICE = 64 * 1024 * 1024;
+        while (length > 0) {
+            if (cancel_requested())
+                return CANCELLED;
+            const ssize_t copied =
+                ::copy_file_range(source.handle(), &in, target->handle(), &out, size_t(std::min(length, SLICE)), 0);
+            if (copied < 0) {
+                const int error = errno;
+                // Not possible between these files (another file system, an older kernel): copy
+                // what is left through a buffer.
+                if (error == EXDEV || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL)
+                    break;
+                target->fail(error);
+                return qt_error_string(error);
+            }
+            if (copied == 0)
+                return ended_early(source);
+            length -= copied;
+        }
+        if (!device->seek(out))
+            return device->errorString();
+        offset = in;
+    }
+#endif
+    return copy_through_buffer(source, offset, length, device);
 }
 
 Status write_atomically(const QString& path, std::initializer_list<QByteArrayView> parts, const ReadBack& read_back) {

@@ -37,4 +37,9 @@ Status write_atomically(const QString& path, std::initializer_list<QByteArrayVie
 Status write_atomically(const QString& path, const std::function<Status(QIODevice*)>& write,
                         const ReadBack& read_back = {});
 
+// Copies length bytes of source from offset on to the end of the device a write_atomically
+// callback was given, in the kernel where it can (copy_file_range) and otherwise through a fixed
+// buffer; either way memory stays small and a stop is seen between slices.
+Status copy_file_part(QFile& source, qint64 offset, qint64 length, QIODevice* device);
+
 } // namespace quenvale

@@ -2,19 +2,18 @@
 #include "open_row_reader.h"
 
 #include "bmp_row_reader.h"
+#include "file_io.h"
 #include "png_row_reader.h"
 
-#include <QDir>
 #include <QFile>
 
 namespace quenvale {
 
 Status open_row_reader(const QString& path, std::unique_ptr<RowReader>* reader) {
     reader->reset();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString(QStringLiteral("Cannot read ") + QDir::toNativeSeparators(path) + QStringLiteral(": ") +
-                       file.errorString());
+    QFile file;
+    if (Status status = open_regular_file(path, &file); !status.ok())
+        return status;
     const QByteArray signature = file.read(8);
     file.close();
     if (signature == QByteArrayView("\x89PNG\r\n\x1a\n"))

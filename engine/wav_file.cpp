@@ -119,13 +119,13 @@ Status read_wav_file(const QString& path, WavFile* wav) {
     return read_wav_header(&buffer, &wav->header);
 }
 
-Status write_wav_file(const QString& path, const WavHeader& format, QByteArrayView samples, const ReadBack& read_back) {
-    const qint64 data_size = samples.size();
+Status canonical_wav_header(const WavHeader& format, qint64 data_size, QByteArray* bytes) {
     const qint64 byte_rate = qint64(format.frame_rate) * format.frame_size();
     if (data_size > qint64(0xFFFFFFFF) - (CANONICAL_HEADER_SIZE - 8) || byte_rate > qint64(0xFFFFFFFF) ||
         format.frame_size() > 0xFFFF)
         return QStringLiteral("The audio is too large for a WAV file.");
-    char header[CANONICAL_HEADER_SIZE];
+    bytes->resize(CANONICAL_HEADER_SIZE);
+    char* header = bytes->data();
     std::memcpy(header, "RIFF", 4);
     qToLittleEndian<quint32>(static_cast<quint32>(CANONICAL_HEADER_SIZE - 8 + data_size), header + 4);
     std::memcpy(header + 8, "WAVEfmt ", 8);
@@ -138,7 +138,7 @@ Status write_wav_file(const QString& path, const WavHeader& format, QByteArrayVi
     qToLittleEndian<quint16>(static_cast<quint16>(8 * format.sample_width), header + 34);
     std::memcpy(header + 36, "data", 4);
     qToLittleEndian<quint32>(static_cast<quint32>(data_size), header + 40);
-    return write_atomically(path, {QByteArrayView(header, CANONICAL_HEADER_SIZE), samples}, read_back);
+    return {};
 }
 
 } // namespace quenvale

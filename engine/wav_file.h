@@ -1,6 +1,5 @@
 #pragma once
 
-#include "file_io.h"
 #include "status.h"
 
 #include <QByteArray>
@@ -43,9 +42,8 @@ struct WavFile {
 
 Status read_wav_file(const QString& path, WavFile* wav);
 
-// Writes a canonical 44-byte-header PCM file holding samples, through the atomic helper.
-// read_back checks the finished file before it replaces anything (see write_atomically).
-Status write_wav_file(const QString& path, const WavHeader& format, QByteArrayView samples,
-                      const ReadBack& read_back = {});
+// The canonical 44-byte header of a PCM file in format with data_size bytes of samples;
+// fails when the sizes do not fit its fields.
+Status canonical_wav_header(const WavHeader& format, qint64 data_size, QByteArray* bytes);
 
 } // namespace quenvale

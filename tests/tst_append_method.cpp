@@ -3,6 +3,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 class TestAppendMethod final : public QObject {
     Q_OBJECT
@@ -69,6 +70,16 @@ void TestAppendMethod::extraction_data() {
     QTest::newRow("empty file") << QByteArray() << false << "No hidden message found in file.";
     QTest::newRow("length cut short") << "x" + magic + QByteArray::fromHex("0000") << false
                                       << "The hidden message's length field is cut short (2 of 4 bytes present).";
+    // The marker is searched for from the end a mebibyte at a time: one that straddles two
+    // blocks, or ends right at a block's start, is still the last one.
+    for (int short_of = 4; short_of <= 10; ++short_of) {
+        const QByteArray payload((1 << 20) - short_of, 'a');
+        QByteArray length(4, '\0');
+        qToBigEndian(quint32(payload.size()), length.data());
+        QTest::addRow("payload a mebibyte less %d", short_of)
+            << "old" + magic + QByteArray::fromHex("00000001") + "o" + magic + length + payload << true
+            << QString::fromLatin1(payload);
+    }
 }
 
 void TestAppendMethod::extraction() {

@@ -83,6 +83,11 @@ void TestAudioMethod::round_trip_data() {
     QTest::newRow("extra chunks") << make_wav(chunks) << QStringLiteral("chunky") << 1;
     QTest::newRow("message holding the marker")
         << make_wav(wav_layout(1, 8, noise(800))) << QStringLiteral("cut<<STEG_END>>here") << 1;
+    // Samples pass through a mebibyte buffer: a message longer than one buffer, and a last frame
+    // cut short, which is dropped.
+    QTest::newRow("message beyond one buffer")
+        << make_wav(wav_layout(1, 16, noise(1'200'000))) << QString(70'000, u'w') << 2;
+    QTest::newRow("partial last frame") << make_wav(wav_layout(2, 16, noise(1602))) << QStringLiteral("cut") << 2;
 }
 
 // The steg file is a plain 44-byte PCM file whose samples differ from the carrier's only in bit 0.

@@ -92,15 +92,16 @@ void TestHostileInput::clear_result_data() {
     const QByteArray huge_png = fixtures::make_png(100000, 100000, 2, {});
     for (const char* operation : {"decode", "encode"})
         QTest::addRow("PNG of 100000 × 100000, %s", operation)
-            << "huge.png" << huge_png << operation << false << "Image too large: 100,000 × 100,000 pixels";
+            << "huge.png" << huge_png << operation << false
+            << "10,000,000,000 pixel values, more than its 177 bytes can hold";
     // The estimate trusts a header no more than hiding does.
     QTest::newRow("PNG of 100000 × 100000, capacity") << "huge.png" << huge_png << "capacity" << true << "Unknown";
     QTest::newRow("BMP declaring 100 million pixels in 57 bytes")
         << "empty_pixels.bmp" << bmp_without_pixels(50'000'000, 2) << "decode" << false
-        << "100,000,000 pixel values, more than its 57 bytes can hold";
+        << "its pixel data is cut short (3 of 300,000,000 bytes present)";
     QTest::newRow("BMP stored top down, declaring 100 million pixels in 57 bytes")
         << "top_down.bmp" << bmp_without_pixels(50'000'000, quint32(-2)) << "decode" << false
-        << "100,000,000 pixel values, more than its 57 bytes can hold";
+        << "its pixel data is cut short (3 of 300,000,000 bytes present)";
     // Few enough pixel values for its size to pass, but Qt's reader makes up black rows for the rest.
     QByteArray cut_short = bmp_without_pixels(15000, 15000);
     cut_short += QByteArray(28 * 1024 - cut_short.size(), '\x5A');

@@ -32,6 +32,7 @@ private slots:
     void missing_image_library();
     void steg_over_its_own_carrier();
     void extraction_without_message();
+    void extraction_stops_at_marker();
     void progress_data();
     void progress();
     void companion_round_trip();
@@ -330,9 +331,19 @@ void TestImageMethod::unreadable_carriers_data() {
     QTest::newRow("missing") << "missing.png" << QByteArray() << "Cannot read %1: No such file or directory";
     QTest::newRow("not an image") << "text.png" << QByteArray("just some words")
                                   << "Cannot read image %1: Unsupported image format";
-    // Only the header is needed to refuse a picture too large to decode.
+    // Read row by row, a picture has no limit but its file's: its header may not declare more
+    // pixels than its bytes can hold.
+    const QByteArray huge = fixtures::make_png(30000, 10000, 2, {}).replace("IEND", "IDAT");
+    QTest::newRow("more pixels than bytes")
+        << "huge.png" << huge
+        << "Cannot read image %1: its header declares 300,000,000 pixel values, more than its 90 bytes can hold.";
+    // The whole-picture path (an interlaced PNG takes it) needs only the header to refuse a
+    // picture too large to decode.
+    const QByteArray interlaced_header =
+        fixtures::be32(30000) + fixtures::be32(10000) + QByteArray::fromHex("0802000001");
     QTest::newRow("above the pixel limit")
-        << "huge.png" << fixtures::make_png(30000, 10000, 2, {}).replace("IEND", "IDAT")
+        << "huge.png"
+        << QByteArray::fromHex("89504e470d0a1a0a") + fixtures::png_chunk("IHDR", interlaced_header) + huge.sliced(33)
         << "Image too large: 30,000 × 10,000 pixels is above the limit of 250,000,000 pixels.";
 }
 
@@ -383,6 +394,23 @@ void TestImageMethod::extraction_without_message() {
     const StegoResult result = StegoEngine::decode_image(carrier);
     QCOMPARE(result.ok, false);
     QCOMPARE(result.text, QStringLiteral("No hidden message found in image."));
+}
+
+// Rows are read only until the end marker: damage after the message's last row does not matter.
+void TestImageMethod::extraction_stops_at_marker() {
+    QImage noise(400, 400, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 7919 + y * 104729) % 251, (x * y) % 253, (x + 3 * y) % 241));
+    const QString carrier = path(QStringLiteral("noise.png"));
+    QVERIFY(save(noise, carrier, "png"));
+    const QString steg = path(QStringLiteral("cut.png"));
+    QVERIFY(StegoEngine::encode_image(carrier, MESSAGE, steg).ok);
+    const QByteArray bytes = fixtures::read_file(steg);
+    fixtures::write_file(steg, bytes.first(bytes.size() / 2));
+    const StegoResult result = StegoEngine::decode_image(steg);
+    QVERIFY2(result.ok, qPrintable(result.text));
+    QCOMPARE(result.text, MESSAGE);
 }
 
 void TestImageMethod::progress_data() {

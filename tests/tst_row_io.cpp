@@ -231,6 +231,9 @@ private slots:
         QTest::newRow("BMP 32-bit bit fields") << bmp_file(W, H, {32, false, 40, 3});
         QTest::newRow("BMP 32-bit V5 bit fields with alpha") << bmp_file(W, H, {32, true, 124, 3});
         QTest::newRow("BMP 24-bit V4 header") << bmp_file(W, H, {24, false, 108, 0});
+        // Rows are read a mebibyte of them at a time: four blocks, the last one partly filled.
+        QTest::newRow("BMP 24-bit bottom up, several blocks") << bmp_file(W, 100'000, {24, false});
+        QTest::newRow("BMP 32-bit top down, several blocks") << bmp_file(W, 80'000, {32, true});
     }
 
     // Every value, not a sample: a rounding that differs for a few inputs shows here.
@@ -420,6 +423,8 @@ private slots:
         for (int width = 1; width <= 5; ++width) // every padding of a 24-bit row
             QTest::addRow("%d wide", width) << noise_picture(width, 3);
         QTest::newRow("larger") << noise_picture(301, 200);
+        // Written a mebibyte of rows at a time: four blocks, the last one partly filled.
+        QTest::newRow("several blocks") << noise_picture(13, 100'000);
     }
 
     void bmp_writer_round_trip() {

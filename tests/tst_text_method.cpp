@@ -27,6 +27,8 @@ private slots:
     void round_trip_data();
     void round_trip();
     void newest_message_wins();
+    void run_across_read_buffers_data();
+    void run_across_read_buffers();
     void nothing_hidden_data();
     void nothing_hidden();
     void failures_leave_files_alone_data();
@@ -116,6 +118,27 @@ void TestTextMethod::round_trip() {
     QVERIFY2(decoded.ok, qPrintable(decoded.text));
     QCOMPARE(decoded.text, extracted);
     QCOMPARE(reports, QList<int>{100});
+}
+
+void TestTextMethod::run_across_read_buffers_data() {
+    QTest::addColumn<QByteArray>("first");
+    // The file is read a mebibyte at a time; the first character's width moves the buffer's
+    // end to each place inside a hidden character.
+    QTest::newRow("one-byte first character") << QByteArray("a");
+    QTest::newRow("two-byte first character") << QByteArray("\xC3\xA9");
+    QTest::newRow("three-byte first character") << QByteArray("\xE2\x82\xAC");
+}
+
+void TestTextMethod::run_across_read_buffers() {
+    QFETCH(QByteArray, first);
+    fixtures::write_file(path(QStringLiteral("in.txt")), first + " carrier");
+    const QString message(50'000, u'm');
+    const StegoResult result =
+        StegoEngine::encode(path(QStringLiteral("in.txt")), message, path(QStringLiteral("out.txt")));
+    QVERIFY2(result.ok, qPrintable(result.text));
+    const StegoResult decoded = StegoEngine::decode(path(QStringLiteral("out.txt")));
+    QVERIFY2(decoded.ok, qPrintable(decoded.text));
+    QCOMPARE(decoded.text, message);
 }
 
 void TestTextMethod::newest_message_wins() {

@@ -139,8 +139,10 @@ void TestWavFile::writes_canonical_header() {
     format.sample_width = 2;
     format.frame_rate = 44100;
     const QByteArray samples = fixtures::samples16({1, -1, 32767, -32768});
+    QByteArray header;
+    QCOMPARE(quenvale::canonical_wav_header(format, samples.size(), &header).error(), QString());
     const QString path = _dir.filePath(QStringLiteral("canonical.wav"));
-    QCOMPARE(quenvale::write_wav_file(path, format, samples).error(), QString());
+    fixtures::write_file(path, header + samples);
     const QByteArray expected = QByteArray::fromHex("52494646"    // RIFF
                                                     "2c000000"    // 36 + 8
                                                     "57415645"    // WAVE
