@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "set_app_user_model_id.h"
 
 #include <QtGlobal>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measures every engine operation beside the least the same work costs with Qt or with
 // plain file reads and writes. Each run happens in a fresh child process, so the peak
 // memory of one operation is not hidden by another's.

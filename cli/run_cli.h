@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The companion's whole behaviour: arguments as the raw bytes of argv.

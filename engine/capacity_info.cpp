@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "group_thousands.h"
 #include "has_image_lib.h"
 #include "image_probe.h"

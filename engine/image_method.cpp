@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bmp_row_writer.h"
 #include "delimiter_scanner.h"
 #include "guarded.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "load_rgb_image.h"
 
 #include "declared_pixels_check.h"

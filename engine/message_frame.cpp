@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "message_frame.h"
 
 #include "stego_engine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "open_image_reader.h"
 
 #include "file_io.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configures and builds one tree: scripts/build.sh DIR [CMAKE_OPTIONS...]
 # A tree that already exists is configured again whenever its options differ from the last run's, so that a
 # new option takes effect; an option left out keeps the value the tree already has.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang and runs each for the given seconds (default 30):
 #   scripts/fuzz.sh [SECONDS [CMAKE_OPTIONS...]]
 # Findings land in build-fuzz/findings/; each one belongs in tests/fuzz_regressions/ once fixed, named

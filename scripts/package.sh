@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package: the programs in /usr/bin, their pictures in /usr/share/quenvale.
 # Extra arguments are CMake options for the package's build tree (the test command adds -DQUENVALE_WERROR=ON).
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages the build, the tests and the program need. Does nothing
 # when they are all present, so it is cheap to run before every build.
 set -euo pipefail

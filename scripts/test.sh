@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, then builds and runs every test twice: a normal build and
 # one under AddressSanitizer and UndefinedBehaviorSanitizer; in between, the package test
 # (build, check, install, run and remove the Debian package) and each fuzzer for 30 s.

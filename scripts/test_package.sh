@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package and checks it as a distribution would (lintian, desktop-file-validate, appstreamcli),
 # installs it on this machine, checks that both programs run from their installed places, and removes the
 # package again. Needs root (or sudo). Extra arguments are CMake options for the package's build tree.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fixtures.h"
 #include "stego_engine.h"
 #include "wav_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "file_io.h"
 #include "fixtures.h"
 #include "has_image_lib.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "fixtures.h"
 #include "has_image_lib.h"
 #include "stego_engine.h"

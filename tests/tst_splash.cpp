@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app_info.h"
 #include "create_splash.h"
 #include "resource_path.h"

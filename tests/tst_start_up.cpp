@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "create_splash.h"
 #include "dark_style.h"
 #include "resource_path.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "decode_tab.h"
 
 #include "code_point_count.h"

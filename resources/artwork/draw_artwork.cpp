@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the program's icon and splash picture. Run it after changing the drawing:
 //   draw_artwork RESOURCES_FOLDER
 // and commit the pictures it writes (icon.png, icon.ico, splash.png, and the menu icons in icons/).
