@@ -30,16 +30,23 @@ int failed(const QString& why) {
     return 1;
 }
 
+// A row reader for in, which the benchmark's carriers are all meant to have.
+Status open_rows(const QString& in, std::unique_ptr<RowReader>* reader) {
+    if (Status status = quenvale::open_row_reader(in, reader); !status.ok())
+        return status;
+    if (!*reader)
+        return in + QStringLiteral(" is not read row by row");
+    return {};
+}
+
 // Copies every row of in to out, PNG or BMP by out's name: the reading and writing an image
 // encode does, without the few thousand changed bits.
 int row_copy(const QString& in, const QString& out) {
     QElapsedTimer timer;
     timer.start();
     std::unique_ptr<RowReader> reader;
-    if (Status status = quenvale::open_row_reader(in, &reader); !status.ok())
+    if (Status status = open_rows(in, &reader); !status.ok())
         return failed(status.error());
-    if (!reader)
-        return failed(in + QStringLiteral(" is not read row by row"));
     std::vector<QRgb> row(size_t(reader->width()));
     const bool png = out.endsWith(QStringLiteral(".png"));
     QString setting;
@@ -71,10 +78,8 @@ int row_read(const QString& in, qint64 rows) {
     QElapsedTimer timer;
     timer.start();
     std::unique_ptr<RowReader> reader;
-    if (Status status = quenvale::open_row_reader(in, &reader); !status.ok())
+    if (Status status = open_rows(in, &reader); !status.ok())
         return failed(status.error());
-    if (!reader)
-        return failed(in + QStringLiteral(" is not read row by row"));
     std::vector<QRgb> row(size_t(reader->width()));
     const qint64 count = rows == 0 ? reader->height() : std::min(rows, reader->height());
     for (qint64 y = 0; y < count; ++y) {
