@@ -13,9 +13,11 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <memory>
@@ -36,6 +38,8 @@ private slots:
     void shows_message();
     void failed_decode_shows_engine_text_data();
     void failed_decode_shows_engine_text();
+    void lays_out_result_once_data();
+    void lays_out_result_once();
     void copies_exactly_the_shown_text();
     void clear_empties_and_disables_copy();
     void destructor_waits_for_running_job();
@@ -239,6 +243,47 @@ void TestDecodeTab::failed_decode_shows_engine_text() {
     QCOMPARE(dialogs.calls.at(0).kind, QStringLiteral("warning"));
     QCOMPARE(dialogs.calls.at(0).title, QStringLiteral("Decode Failed"));
     QCOMPARE(dialogs.calls.at(0).text, direct.text);
+}
+
+void TestDecodeTab::lays_out_result_once_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("scrolls");
+    QString paragraph;
+    while (paragraph.size() < 50000)
+        paragraph += QStringLiteral("lorem ipsum dolor ");
+    QString lines;
+    for (int i = 0; i < 2000; ++i)
+        lines += QStringLiteral("line %1\n").arg(i);
+    QTest::newRow("one paragraph") << paragraph << true;
+    QTest::newRow("many lines") << lines << true;
+    QTest::newRow("no white space") << QString(50000, u'x') << true;
+    QTest::newRow("fits") << QStringLiteral("short") << false;
+}
+
+// A long result laid out while the scroll bar is hidden is laid out once more when the bar appears,
+// and for one long paragraph each pass keeps the window from painting for a while.
+void TestDecodeTab::lays_out_result_once() {
+    QFETCH(QString, message);
+    QFETCH(bool, scrolls);
+    fixtures::write_file(_path(QStringLiteral("carrier.bin")), "carrier");
+    const QString steg = _path(QStringLiteral("steg.bin"));
+    QVERIFY(StegoEngine::encode(_path(QStringLiteral("carrier.bin")), message, steg).ok);
+
+    DecodeTab tab;
+    tab.resize(680, 560);
+    tab.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tab));
+    QTextDocument* document = tab.result_edit->document();
+    qreal filled_at_width = -1;
+    connect(document, &QTextDocument::contentsChange, &tab, [&](int, int, int added) {
+        if (added > 1)
+            filled_at_width = document->textWidth();
+    });
+    QVERIFY(_decode(tab, steg).startsWith(QStringLiteral("✔")));
+    QCOMPARE(tab.result_edit->toPlainText(), message);
+    QCOMPARE(tab.result_edit->verticalScrollBar()->isVisible(), scrolls);
+    if (scrolls)
+        QCOMPARE(filled_at_width, document->textWidth());
 }
 
 void TestDecodeTab::copies_exactly_the_shown_text() {

@@ -6,8 +6,8 @@
 #include "editor_text.h"
 #include "file_picker_row.h"
 #include "method.h"
+#include "show_plain_text.h"
 #include "worker.h"
-#include "wrap_mode_for.h"
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -78,8 +78,7 @@ void DecodeTab::_decode_done(bool ok, const QString& text) {
     if (_refocus)
         (ok ? static_cast<QWidget*>(result_edit) : steg_picker->path_edit)->setFocus();
     if (ok) {
-        result_edit->setWordWrapMode(quenvale::wrap_mode_for(text));
-        result_edit->setPlainText(text);
+        quenvale::show_plain_text(result_edit, text);
         copy_btn->setEnabled(true);
         emit status_msg(tr("✔  Message decoded (%1 chars)").arg(quenvale::code_point_count(text)), 6000);
     } else {
