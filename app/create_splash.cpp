@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <stdexcept>
@@ -28,25 +29,37 @@ qreal device_pixel_ratio() {
     return screen ? screen->devicePixelRatio() : 1.0;
 }
 
-QPixmap plain_surface(qreal ratio) {
-    QPixmap surface(QSize(SPLASH_WIDTH, SPLASH_HEIGHT) * ratio);
+// The design shrinks to fit a screen whose free area is smaller than it (a small screen, or a
+// large scale factor), so that the names are not cut off; it never grows.
+qreal fit_scale() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize free = screen ? screen->availableGeometry().size() : QSize();
+    if (free.isEmpty())
+        return 1.0;
+    return std::min({1.0, qreal(free.width()) / SPLASH_WIDTH, qreal(free.height()) / SPLASH_HEIGHT});
+}
+
+// The design's size in one colour, at `ratio` device pixels to a screen unit and `scale` screen
+// units to a design unit.
+QPixmap plain_surface(qreal ratio, qreal scale) {
+    QPixmap surface(QSize(SPLASH_WIDTH, SPLASH_HEIGHT) * (ratio * scale));
     surface.setDevicePixelRatio(ratio);
     surface.fill(QColor(20, 20, 20));
     return surface;
 }
 
-QPixmap background(qreal ratio) {
+QPixmap background(qreal ratio, qreal scale) {
     const QString path = _resource_path(QStringLiteral("splash.png"));
     if (!QFile::exists(path)) {
-        return plain_surface(ratio);
+        return plain_surface(ratio, scale);
     }
     QPixmap picture(path);
     if (picture.isNull()) {
-        return plain_surface(ratio);
+        return plain_surface(ratio, scale);
     }
-    const QSize size(SPLASH_WIDTH, SPLASH_HEIGHT);
-    if (picture.size() != size * ratio) {
-        picture = picture.scaled(size * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QSize size = QSize(SPLASH_WIDTH, SPLASH_HEIGHT) * (ratio * scale);
+    if (picture.size() != size) {
+        picture = picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
     picture.setDevicePixelRatio(ratio);
     return picture;
@@ -62,14 +75,16 @@ void draw_centred(QPainter& painter, const QRect& band, int point_size, const QS
 } // namespace
 
 QPixmap splash_picture() {
-    QPixmap picture = background(device_pixel_ratio());
-    // Painted in the picture's own units: the same at any device pixel ratio.
-    const QRect whole(QPoint(0, 0), picture.deviceIndependentSize().toSize());
+    const qreal scale = fit_scale();
+    QPixmap picture = background(device_pixel_ratio(), scale);
+    // Painted in design units: the same at any device pixel ratio and on any screen.
+    const QRect whole(QPoint(0, 0), (picture.deviceIndependentSize() / scale).toSize());
     QPainter painter;
     if (!painter.begin(&picture)) {
         throw std::runtime_error("cannot paint on a " + std::to_string(picture.width()) + " x " +
                                  std::to_string(picture.height()) + " picture");
     }
+    painter.scale(scale, scale);
     painter.setPen(QColor(255, 255, 255));
 
     QRect title = whole;

@@ -64,22 +64,25 @@ void TestScaleFactor::window_stays_on_screen() {
     QVERIFY(available.contains(window.tabs->tabBar()->mapToGlobal(QPoint(0, 0))));
 }
 
-// Drawn at the screen's pixel ratio the names are sharp: the picture has twice the pixels, the
-// same 800 x 600 units, and the names in the bands the units give.
+// Drawn at the screen's pixel ratio the names are sharp: the picture has twice the pixels of its
+// units. The 800 x 600 design does not fit the 400 x 400 units, so it shrinks to 400 x 300 of them,
+// and the names stay in the bands the design gives, at half its units.
 void TestScaleFactor::splash_is_drawn_at_device_pixels() {
     const std::unique_ptr<QSplashScreen> splash = quenvale::create_splash();
     QVERIFY(splash);
     const QPixmap picture = splash->pixmap();
     QCOMPARE(picture.devicePixelRatio(), 2.0);
-    QCOMPARE(picture.deviceIndependentSize(), QSizeF(800, 600));
+    QCOMPARE(picture.deviceIndependentSize(), QSizeF(400, 300));
+    const QSize available = QGuiApplication::primaryScreen()->availableGeometry().size();
+    QVERIFY(splash->width() <= available.width() && splash->height() <= available.height());
     const QImage image = picture.toImage().convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(image.size(), QSize(1600, 1200));
+    QCOMPARE(image.size(), QSize(800, 600));
 
     int title_white = 0;
     int footer_white = 0;
     for (int y = 0; y < image.height(); ++y) {
-        const bool in_title = y >= 2 * 40 && y < 2 * 101;
-        const bool in_footer = y >= 2 * 500 && y < 2 * 551;
+        const bool in_title = y >= 40 && y < 101;
+        const bool in_footer = y >= 500 && y < 551;
         for (int x = 0; x < image.width(); ++x) {
             const QRgb pixel = image.pixel(x, y);
             if (in_title || in_footer)
@@ -88,8 +91,8 @@ void TestScaleFactor::splash_is_drawn_at_device_pixels() {
                 QFAIL(qPrintable(QStringLiteral("pixel %1,%2 outside the bands is painted").arg(x).arg(y)));
         }
     }
-    QVERIFY2(title_white > 400, qPrintable(QString::number(title_white)));
-    QVERIFY2(footer_white > 80, qPrintable(QString::number(footer_white)));
+    QVERIFY2(title_white > 100, qPrintable(QString::number(title_white)));
+    QVERIFY2(footer_white > 20, qPrintable(QString::number(footer_white)));
 }
 
 int main(int argc, char** argv) {
