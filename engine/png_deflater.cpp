@@ -57,7 +57,47 @@ struct PngDeflater::State {
     std::unique_ptr<isal_zstream> isal;
     std::vector<uchar> level_buffer;
 #endif
+
+    // One call of the chosen library: compresses up to `piece` bytes at `in` into the free part
+    // of output, ending the stream when `finish`; tells how many bytes it took and whether the
+    // stream has ended.
+    Status compress(const uchar* in, qsizetype piece, bool finish, qsizetype* taken, bool* ended);
 };
+
+Status PngDeflater::State::compress(const uchar* in, qsizetype piece, bool finish, qsizetype* taken, bool* ended) {
+#ifdef QUENVALE_HAVE_ISAL
+    if (setting == Setting::ShortWindow) {
+        isal_zstream& z = *isal;
+        z.next_in = const_cast<uchar*>(in);
+        z.avail_in = uint32_t(piece);
+        z.end_of_stream = finish ? 1 : 0;
+        z.flush = NO_FLUSH;
+        z.next_out = output.data() + used;
+        z.avail_out = uint32_t(OUTPUT_SIZE - used);
+        const int code = isal_deflate(&z);
+        clear_upper_vectors();
+        if (code != COMP_OK)
+            return QStringLiteral("Cannot compress the image (ISA-L error %1).").arg(code);
+        *taken = piece - qsizetype(z.avail_in);
+        used = OUTPUT_SIZE - qsizetype(z.avail_out);
+        *ended = z.internal_state.state == ZSTATE_END;
+        return {};
+    }
+#endif
+    if (!zlib_open)
+        return QStringLiteral("Not enough memory for this image.");
+    zlib.next_in = const_cast<uchar*>(in);
+    zlib.avail_in = uInt(piece);
+    zlib.next_out = output.data() + used;
+    zlib.avail_out = uInt(OUTPUT_SIZE - used);
+    const int code = deflate(&zlib, finish ? Z_FINISH : Z_NO_FLUSH);
+    if (code == Z_STREAM_ERROR)
+        return QStringLiteral("Cannot compress the image (zlib error %1).").arg(code);
+    *taken = piece - qsizetype(zlib.avail_in);
+    used = OUTPUT_SIZE - qsizetype(zlib.avail_out);
+    *ended = code == Z_STREAM_END;
+    return {};
+}
 
 bool PngDeflater::short_window_available() {
 #ifdef QUENVALE_HAVE_ISAL
@@ -120,63 +160,22 @@ PngDeflater::Setting PngDeflater::setting() const {
 
 Status PngDeflater::add(QByteArrayView data, bool last, const HandOn& hand_on) {
     State& s = *_state;
-    const auto out = reinterpret_cast<const char*>(s.output.data());
-    qsizetype& used = s.used;
     const auto* next = reinterpret_cast<const uchar*>(data.data());
     qsizetype left = data.size();
-#ifdef QUENVALE_HAVE_ISAL
-    if (s.setting == Setting::ShortWindow) {
-        isal_zstream& z = *s.isal;
-        for (;;) {
-            const qsizetype piece = std::min(left, INPUT_PIECE);
-            z.next_in = const_cast<uchar*>(next);
-            z.avail_in = uint32_t(piece);
-            z.end_of_stream = last && piece == left ? 1 : 0;
-            z.flush = NO_FLUSH;
-            z.next_out = s.output.data() + used;
-            z.avail_out = uint32_t(OUTPUT_SIZE - used);
-            const int code = isal_deflate(&z);
-            clear_upper_vectors();
-            if (code != COMP_OK)
-                return QStringLiteral("Cannot compress the image (ISA-L error %1).").arg(code);
-            const qsizetype consumed = piece - qsizetype(z.avail_in);
-            next += consumed;
-            left -= consumed;
-            used = OUTPUT_SIZE - qsizetype(z.avail_out);
-            const bool done = left == 0 && (!last || z.internal_state.state == ZSTATE_END);
-            if (used == OUTPUT_SIZE || (done && last && used > 0)) {
-                if (Status status = hand_on(QByteArrayView(out, used)); !status.ok())
-                    return status;
-                used = 0;
-                continue;
-            }
-            if (done)
-                return {};
-        }
-    }
-#endif
-    if (!s.zlib_open)
-        return QStringLiteral("Not enough memory for this image.");
-    z_stream& z = s.zlib;
     for (;;) {
         const qsizetype piece = std::min(left, INPUT_PIECE);
-        const bool final_piece = last && piece == left;
-        z.next_in = const_cast<uchar*>(next);
-        z.avail_in = uInt(piece);
-        z.next_out = s.output.data() + used;
-        z.avail_out = uInt(OUTPUT_SIZE - used);
-        const int code = deflate(&z, final_piece ? Z_FINISH : Z_NO_FLUSH);
-        if (code == Z_STREAM_ERROR)
-            return QStringLiteral("Cannot compress the image (zlib error %1).").arg(code);
-        const qsizetype consumed = piece - qsizetype(z.avail_in);
-        next += consumed;
-        left -= consumed;
-        used = OUTPUT_SIZE - qsizetype(z.avail_out);
-        const bool done = left == 0 && (!last || code == Z_STREAM_END);
-        if (used == OUTPUT_SIZE || (done && last && used > 0)) {
-            if (Status status = hand_on(QByteArrayView(out, used)); !status.ok())
+        qsizetype taken = 0;
+        bool ended = false;
+        if (Status status = s.compress(next, piece, last && piece == left, &taken, &ended); !status.ok())
+            return status;
+        next += taken;
+        left -= taken;
+        const bool done = left == 0 && (!last || ended);
+        if (s.used == OUTPUT_SIZE || (done && last && s.used > 0)) {
+            const auto out = reinterpret_cast<const char*>(s.output.data());
+            if (Status status = hand_on(QByteArrayView(out, s.used)); !status.ok())
                 return status;
-            used = 0;
+            s.used = 0;
             continue;
         }
         if (done)
