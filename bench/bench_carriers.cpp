@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bench_carriers.h"
 
-#include "file_io.h"
-#include "image_output.h"
-#include "png_row_writer.h"
+#include "files/file_io.h"
+#include "formats/picture/image_output.h"
+#include "formats/png/png_row_writer.h"
 
 #include <QImage>
 #include <QImageWriter>

@@ -4,11 +4,11 @@
 #include "child_report.h"
 
 #include "bench_carriers.h"
-#include "bmp_row_writer.h"
-#include "file_io.h"
+#include "files/file_io.h"
+#include "formats/bmp/bmp_row_writer.h"
+#include "formats/open_row_reader.h"
+#include "formats/png/png_row_writer.h"
 #include "measure_child.h"
-#include "open_row_reader.h"
-#include "png_row_writer.h"
 
 #include <QElapsedTimer>
 #include <QFile>

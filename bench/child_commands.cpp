@@ -3,7 +3,7 @@
 
 #include "child_report.h"
 
-#include "file_io.h"
+#include "files/file_io.h"
 #include "stego_engine.h"
 
 #include <QElapsedTimer>

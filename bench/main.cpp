@@ -11,7 +11,7 @@
 #include "bench_carriers.h"
 #include "bench_row_io.h"
 #include "child_commands.h"
-#include "image_output.h"
+#include "formats/picture/image_output.h"
 #include "measure_child.h"
 #include "report_table.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "path_argument.h"
 
-#include "utf8.h"
+#include "frame/utf8.h"
 
 #include <QFile>
 

@@ -3,6 +3,7 @@
 
 #include "app_info.h"
 #include "cancel_on_signals.h"
+#include "frame/utf8.h"
 #include "parse_arguments.h"
 #include "path_argument.h"
 #include "progress_bar.h"
@@ -11,7 +12,6 @@
 #include "stego_engine.h"
 #include "system_io.h"
 #include "usage_text.h"
-#include "utf8.h"
 
 #include <QByteArray>
 #include <QFile>

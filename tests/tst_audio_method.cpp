@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fixtures.h"
+#include "formats/wav/wav_file.h"
 #include "stego_engine.h"
-#include "wav_file.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,8 +2,8 @@
 #include "fixtures.h"
 #include "group_thousands.h"
 #include "has_image_lib.h"
+#include "methods/written_output_path.h"
 #include "stego_engine.h"
-#include "written_output_path.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "file_io.h"
+#include "files/file_io.h"
+#include "files/message_read_back.h"
 #include "fixtures.h"
 #include "has_image_lib.h"
-#include "message_read_back.h"
 #include "stego_engine.h"
 
 #include <QBuffer>

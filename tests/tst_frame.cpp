@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "delimiter_scanner.h"
+#include "frame/delimiter_scanner.h"
 #include "stego_engine.h"
 
 #include <QRandomGenerator>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "formats/picture/image_probe.h"
+#include "formats/wav/wav_file.h"
 #include "has_image_lib.h"
-#include "image_probe.h"
 #include "stego_engine.h"
-#include "wav_file.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,11 +3,11 @@
 // form the row readers take must give the very values the whole-picture loader gives, and
 // what the row writers produce must read back unchanged.
 
-#include "bmp_row_writer.h"
 #include "fixtures.h"
-#include "load_rgb_image.h"
-#include "open_row_reader.h"
-#include "png_row_writer.h"
+#include "formats/bmp/bmp_row_writer.h"
+#include "formats/open_row_reader.h"
+#include "formats/picture/load_rgb_image.h"
+#include "formats/png/png_row_writer.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fixtures.h"
-#include "wav_file.h"
+#include "formats/wav/wav_file.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>

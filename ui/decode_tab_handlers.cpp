@@ -5,7 +5,7 @@
 #include "dialogs.h"
 #include "editor_text.h"
 #include "file_picker_row.h"
-#include "method.h"
+#include "methods/method.h"
 #include "show_plain_text.h"
 #include "worker.h"
 

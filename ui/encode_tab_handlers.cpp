@@ -6,7 +6,7 @@
 #include "editor_text.h"
 #include "file_picker_row.h"
 #include "group_thousands.h"
-#include "method.h"
+#include "methods/method.h"
 #include "proposed_output.h"
 #include "stego_engine.h"
 #include "worker.h"

@@ -2,7 +2,7 @@
 #include "proposed_output.h"
 
 #include "file_extension.h"
-#include "written_output_path.h"
+#include "methods/written_output_path.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "formats/picture/image_probe.h"
 #include "fuzz_file.h"
-#include "image_probe.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "utf8.h"
+#include "frame/utf8.h"
 
 #include <cstdint>
 #include <cstdlib>

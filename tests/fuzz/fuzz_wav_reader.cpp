@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "wav_file.h"
+#include "formats/wav/wav_file.h"
 
 #include <QBuffer>
 

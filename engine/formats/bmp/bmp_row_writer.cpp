@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "formats/bmp/bmp_row_writer.h"
+
+#include "group_thousands.h"
+
+#include <QIODevice>
+#include <QtEndian>
+
+#include <algorithm>
+
+namespace quenvale {
+
+namespace {
+
+constexpr qint64 HEADERS_SIZE = 14 + 40;
+constexpr qint32 DOTS_PER_METRE = 3780; // 96 dots per inch, as Qt writes by default
+constexpr qint64 BLOCK_SIZE = 1024 * 1024;
+
+} // namespace
+
+BmpRowWriter::BmpRowWriter(QIODevice* device, qint64 width, qint64 height)
+    : _device(device), _width(width), _height(height), _stride((width * 3 + 3) / 4 * 4) {}
+
+Status BmpRowWriter::write_row(const QRgb* row) {
+    if (_rows_written == 0) {
+        if (Status status = _write_header(); !status.ok())
+            return status;
+    }
+    // Rows go into a block of consecutive rows, which lie in the file in reverse order: one
+    // write a block rather than a seek and a write a row.
+    if (_rows_written == _block_first + _block_rows) {
+        _block_first = _rows_written;
+        _block_rows = std::min<qint64>(qint64(_block.size()) / _stride, _height - _block_first);
+    }
+    uchar* p = _block.data() + (_block_rows - 1 - (_rows_written - _block_first)) * _stride;
+    for (qint64 x = 0; x < _width; ++x, p += 3) {
+        p[0] = uchar(qBlue(row[x]));
+        p[1] = uchar(qGreen(row[x]));
+        p[2] = uchar(qRed(row[x]));
+    }
+    ++_rows_written;
+    if (_rows_written < _block_first + _block_rows)
+        return {};
+    const qint64 offset = HEADERS_SIZE + (_height - _block_first - _block_rows) * _stride;
+    const qint64 length = _block_rows * _stride;
+    if (!_device->seek(offset) || _device->write(reinterpret_cast<const char*>(_block.data()), length) != length)
+        return _device->errorString();
+    return {};
+}
+
+Status BmpRowWriter::_write_header() {
+    // Every size in the headers is a 32-bit field.
+    if (_width < 1 || _height < 1 || _width > 0x7fffffff || _height > 0x7fffffff ||
+        _height > (0xffffffffLL - HEADERS_SIZE) / _stride)
+        return QStringLiteral("Cannot write a BMP of %1 × %2 pixels: the format holds at most 4 GB.")
+            .arg(group_thousands(_width), group_thousands(_height));
+    if (_device->isSequential())
+        return QStringLiteral("Cannot write a BMP to a device that cannot seek.");
+    // Padding stays zero: only pixel bytes are ever written into the block.
+    _block.assign(size_t(std::max(_stride, BLOCK_SIZE / _stride * _stride)), 0);
+    const qint64 pixels_size = _stride * _height;
+    char h[HEADERS_SIZE] = {};
+    h[0] = 'B';
+    h[1] = 'M';
+    qToLittleEndian<quint32>(quint32(HEADERS_SIZE + pixels_size), h + 2);
+    qToLittleEndian<quint32>(quint32(HEADERS_SIZE), h + 10);
+    qToLittleEndian<quint32>(40, h + 14);
+    qToLittleEndian<qint32>(qint32(_width), h + 18);
+    qToLittleEndian<qint32>(qint32(_height), h + 22);
+    qToLittleEndian<quint16>(1, h + 26);  // planes
+    qToLittleEndian<quint16>(24, h + 28); // bits per pixel
+    qToLittleEndian<quint32>(quint32(pixels_size), h + 34);
+    qToLittleEndian<qint32>(DOTS_PER_METRE, h + 38);
+    qToLittleEndian<qint32>(DOTS_PER_METRE, h + 42);
+    if (_device->write(h, HEADERS_SIZE) != HEADERS_SIZE)
+        return _device->errorString();
+    return {};
+}
+
+} // namespace quenvale

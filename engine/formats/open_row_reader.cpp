@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "formats/open_row_reader.h"
+
+#include "files/file_io.h"
+#include "formats/bmp/bmp_row_reader.h"
+#include "formats/png/png_row_reader.h"
+
+#include <QFile>
+
+namespace quenvale {
+
+Status open_row_reader(const QString& path, std::unique_ptr<RowReader>* reader) {
+    reader->reset();
+    QFile file;
+    if (Status status = open_regular_file(path, &file); !status.ok())
+        return status;
+    const QByteArray signature = file.read(8);
+    file.close();
+    if (signature == QByteArrayView("\x89PNG\r\n\x1a\n"))
+        return PngRowReader::open(path, reader);
+    if (signature.startsWith("BM"))
+        return BmpRowReader::open(path, reader);
+    return {};
+}
+
+} // namespace quenvale

@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "formats/picture/image_probe.h"
+
+#include "formats/picture/declared_pixels_check.h"
+#include "formats/picture/open_image_reader.h"
+#include "formats/picture/tiff_layout.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+
+#include <cstring>
+
+namespace quenvale {
+
+namespace {
+
+// Qt reports grey with alpha as ARGB32, so the PNG colour type is read directly.
+int png_channels(const QByteArray& head) {
+    if (head.size() < 26 || std::memcmp(head.constData() + 12, "IHDR", 4) != 0)
+        return 0;
+    switch (static_cast<unsigned char>(head[25])) {
+    case 0: // grey
+    case 3: // palette
+        return 1;
+    case 2:
+        return 3;
+    case 4: // grey with alpha
+        return 2;
+    case 6:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+// Qt reports grey with alpha as ARGB32, so SamplesPerPixel is read from the first directory.
+int tiff_channels(QFile& file) {
+    TiffLayout layout;
+    if (!read_tiff_layout(file, &layout))
+        return 0;
+    if (layout.palette)
+        return 1;
+    // Anything outside grey to CMYK is left to Qt's own reading of the format.
+    return layout.samples >= 1 && layout.samples <= 4 ? static_cast<int>(layout.samples) : 0;
+}
+
+int channels_of(QImage::Format format) {
+    switch (format) {
+    case QImage::Format_Invalid:
+        return 0;
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+    case QImage::Format_Indexed8:
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Grayscale16:
+    case QImage::Format_Alpha8:
+        return 1;
+    default:
+        return QImage::toPixelFormat(format).alphaUsage() == QPixelFormat::UsesAlpha ? 4 : 3;
+    }
+}
+
+} // namespace
+
+Status read_image_header(const QString& path, ImageHeader* header) {
+    const QString shown = QDir::toNativeSeparators(path);
+    QFile file;
+    QImageReader reader;
+    if (Status status = open_image_reader(path, &file, &reader); !status.ok())
+        return status;
+    const QSize size = reader.size();
+    // Some readers accept a header that declares no pixels at all (WBMP of width 0, say).
+    if (size.isEmpty())
+        return QStringLiteral("Cannot read image ") + shown + QStringLiteral(": ") + reader.errorString();
+    if (Status status = check_declared_pixels(path, file, reader); !status.ok())
+        return status;
+    const QByteArray format = reader.format();
+    int channels = 0;
+    if (format == "gif") {
+        channels = 1; // GIF stores palette indices only
+    } else if (format == "webp") {
+        channels = 3; // Qt's reader tells nothing before decoding; WebP stores colour, with or without alpha
+    } else if (format == "png") {
+        file.seek(0);
+        channels = png_channels(file.read(26));
+    } else if (format == "tiff") {
+        channels = tiff_channels(file);
+    }
+    if (channels <= 0)
+        channels = channels_of(reader.imageFormat());
+    if (channels <= 0)
+        return QStringLiteral("Cannot tell how image ") + shown + QStringLiteral(" stores its colours.");
+    header->width = size.width();
+    header->height = size.height();
+    header->channels = channels;
+    return {};
+}
+
+} // namespace quenvale

@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "formats/png/png_row_reader.h"
+
+#include "formats/picture/declared_pixels_check.h"
+#include "group_thousands.h"
+
+#include <QDir>
+
+#include <spng.h>
+
+namespace quenvale {
+
+namespace {
+
+// Ancillary chunks (text, colour profiles) are kept by libspng; these bounds keep a hostile
+// one from costing more memory than a few rows of a large picture.
+constexpr size_t CHUNK_SIZE_LIMIT = size_t(1) << 24;
+constexpr size_t CHUNK_CACHE_LIMIT = size_t(1) << 25;
+
+int read_png_bytes(spng_ctx*, void* user, void* dest, size_t length) {
+    auto* file = static_cast<QFile*>(user);
+    const qint64 got = file->read(static_cast<char*>(dest), qint64(length));
+    if (got == qint64(length))
+        return 0;
+    return got < 0 ? SPNG_IO_ERROR : SPNG_IO_EOF;
+}
+
+// The rounding Qt applies when it turns 16-bit channels into 8-bit ones.
+inline uint reduce_to_8_bits(uint value) {
+    return (value + 128 - ((value + 128) >> 8)) >> 8;
+}
+
+} // namespace
+
+PngRowReader::PngRowReader(const QString& path) : _file(path), _shown(QDir::toNativeSeparators(path)) {}
+
+PngRowReader::~PngRowReader() {
+    spng_ctx_free(_context);
+}
+
+Status PngRowReader::open(const QString& path, std::unique_ptr<RowReader>* reader) {
+    std::unique_ptr<PngRowReader> png(new PngRowReader(path));
+    bool whole_picture = false;
+    if (Status status = png->_start(&whole_picture); !status.ok())
+        return status;
+    if (!whole_picture)
+        *reader = std::move(png);
+    return {};
+}
+
+Status PngRowReader::_start(bool* whole_picture) {
+    if (!_file.open(QIODevice::ReadOnly))
+        return QString(QStringLiteral("Cannot read ") + _shown + QStringLiteral(": ") + _file.errorString());
+    _context = spng_ctx_new(0);
+    if (_context == nullptr)
+        return QStringLiteral("Not enough memory for this image.");
+    spng_ihdr header{};
+    if (int code = spng_set_chunk_limits(_context, CHUNK_SIZE_LIMIT, CHUNK_CACHE_LIMIT); code != 0)
+        return _failure(code);
+    if (int code = spng_set_png_stream(_context, read_png_bytes, &_file); code != 0)
+        return _failure(code);
+    if (int code = spng_get_ihdr(_context, &header); code != 0)
+        return _failure(code);
+    if (header.interlace_method != SPNG_INTERLACE_NONE) {
+        *whole_picture = true;
+        return {};
+    }
+    // Qt reads 16-bit RGB with a colour key into shifted channels; steg files written from
+    // such a carrier hold the values Qt gives, so it stays with Qt.
+    spng_trns key{};
+    if (header.color_type == SPNG_COLOR_TYPE_TRUECOLOR && header.bit_depth == 16) {
+        const int code = spng_get_trns(_context, &key);
+        if (code == 0) {
+            *whole_picture = true;
+            return {};
+        }
+        if (code != SPNG_ECHUNKAVAIL)
+            return _failure(code);
+    }
+    _width = header.width;
+    _height = header.height;
+    // Deflate packs at most 1032 bytes into one, so a header that declares more pixels than
+    // that describes data the file does not hold.
+    if (_width * _height > _file.size() * MAX_PIXELS_PER_FILE_BYTE)
+        return QStringLiteral("Cannot read image %1: its header declares %2 pixel values, more than its %3 bytes can "
+                              "hold.")
+            .arg(_shown, group_thousands(_width * _height), group_thousands(_file.size()));
+    _sixteen_bit = header.bit_depth == 16;
+    const int format = _sixteen_bit ? SPNG_FMT_RGBA16 : SPNG_FMT_RGBA8;
+    _decoded.resize(size_t(_width) * (_sixteen_bit ? 8 : 4));
+    if (int code = spng_decode_image(_context, nullptr, 0, format, SPNG_DECODE_PROGRESSIVE); code != 0)
+        return _failure(code);
+    return {};
+}
+
+Status PngRowReader::read_row(QRgb* row) {
+    const int code = spng_decode_row(_context, _decoded.data(), _decoded.size());
+    if (code != 0 && code != SPNG_EOI)
+        return _failure(code);
+    // After the last row, the end of the pixel data's chunk and the chunks after it: a cut
+    // there fails here too, as it does in the whole-picture loader.
+    if (code == SPNG_EOI) {
+        if (int end = spng_decode_chunks(_context); end != 0)
+            return _failure(end);
+    }
+    const uchar* p = _decoded.data();
+    if (_sixteen_bit) {
+        const auto* wide = reinterpret_cast<const quint16*>(p);
+        for (qint64 x = 0; x < _width; ++x, wide += 4)
+            row[x] =
+                qRgb(int(reduce_to_8_bits(wide[0])), int(reduce_to_8_bits(wide[1])), int(reduce_to_8_bits(wide[2])));
+    } else {
+        for (qint64 x = 0; x < _width; ++x, p += 4)
+            row[x] = qRgb(p[0], p[1], p[2]);
+    }
+    return {};
+}
+
+QString PngRowReader::_failure(int code) const {
+    if (code == SPNG_IO_EOF)
+        return QStringLiteral("Cannot read image %1: the file ends before its pixel data does.").arg(_shown);
+    if (code == SPNG_IO_ERROR)
+        return QStringLiteral("Cannot read image %1: %2").arg(_shown, _file.errorString());
+    if (code == SPNG_EMEM)
+        return QStringLiteral("Not enough memory for this image.");
+    return QStringLiteral("Cannot read image %1: %2.").arg(_shown, QString::fromUtf8(spng_strerror(code)));
+}
+
+} // namespace quenvale

@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "formats/png/png_row_writer.h"
+
+#include "formats/png/png_chunk.h"
+#include "group_thousands.h"
+
+#include <QIODevice>
+#include <QtEndian>
+
+namespace quenvale {
+
+namespace {
+
+constexpr qint64 MAX_SIDE = 0x7fffffff;
+
+} // namespace
+
+PngRowWriter::PngRowWriter(QIODevice* device, qint64 width, qint64 height)
+    : _device(device), _width(width), _height(height) {}
+
+std::optional<PngDeflater::Setting> PngRowWriter::setting() const {
+    if (!_deflater)
+        return std::nullopt;
+    return _deflater->setting();
+}
+
+Status PngRowWriter::write_row(const QRgb* row) {
+    if (_rows_written == 0) {
+        if (Status status = _write_header(); !status.ok())
+            return status;
+    }
+    const QByteArrayView scanline(_filter->filter(row), _filter->scanline_size());
+    const bool last = ++_rows_written == _height;
+    if (_deflater)
+        return _compress(scanline, last);
+    _sample.append(scanline);
+    if (_sample.size() < SAMPLE_SIZE && !last)
+        return {};
+    _deflater = std::make_unique<PngDeflater>(PngDeflater::choose(_sample));
+    const Status status = _compress(_sample, last);
+    _sample = QByteArray();
+    return status;
+}
+
+Status PngRowWriter::_write_header() {
+    if (_width < 1 || _height < 1 || _width > MAX_SIDE || _height > MAX_SIDE)
+        return QStringLiteral("Cannot write a PNG of %1 × %2 pixels.")
+            .arg(group_thousands(_width), group_thousands(_height));
+    _filter = std::make_unique<PngRowFilter>(_width);
+    char header[13];
+    qToBigEndian<quint32>(quint32(_width), header);
+    qToBigEndian<quint32>(quint32(_height), header + 4);
+    header[8] = 8;  // bits per channel
+    header[9] = 2;  // RGB
+    header[10] = 0; // deflate
+    header[11] = 0; // adaptive filters
+    header[12] = 0; // not interlaced
+    _chunk = QByteArray("\x89PNG\r\n\x1a\n", 8);
+    append_png_chunk(&_chunk, "IHDR", QByteArrayView(header, sizeof header));
+    if (_device->write(_chunk) != _chunk.size())
+        return _device->errorString();
+    return {};
+}
+
+Status PngRowWriter::_compress(QByteArrayView scanlines, bool last) {
+    if (Status status =
+            _deflater->add(scanlines, last, [this](QByteArrayView bytes) { return _write_chunk("IDAT", bytes); });
+        !status.ok())
+        return status;
+    if (last)
+        return _write_chunk("IEND", {});
+    return {};
+}
+
+Status PngRowWriter::_write_chunk(const char (&type)[5], QByteArrayView data) {
+    _chunk.clear();
+    append_png_chunk(&_chunk, type, data);
+    if (_device->write(_chunk) != _chunk.size())
+        return _device->errorString();
+    return {};
+}
+
+} // namespace quenvale

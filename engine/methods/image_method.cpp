@@ -1,0 +1,217 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "files/message_read_back.h"
+#include "files/renamed_output.h"
+#include "formats/bmp/bmp_row_writer.h"
+#include "formats/open_row_reader.h"
+#include "formats/picture/image_output.h"
+#include "formats/picture/load_rgb_image.h"
+#include "formats/png/png_row_writer.h"
+#include "frame/delimiter_scanner.h"
+#include "frame/message_frame.h"
+#include "frame/message_walk.h"
+#include "guarded.h"
+#include "has_image_lib.h"
+#include "methods/written_output_path.h"
+#include "stego_engine.h"
+
+#include <memory>
+#include <vector>
+
+using quenvale::RgbPixels;
+using quenvale::RowReader;
+using quenvale::Status;
+
+namespace {
+
+const QString NO_IMAGE_LIB =
+    QStringLiteral("Image support is missing: Qt's image plug-ins could not be loaded. Install them "
+                   "(on Debian or Ubuntu: sudo apt install qt6-image-formats-plugins) and start the program again.");
+
+// Bit k goes to bit 0 of pixel k div 3, channel k mod 3: red, green, blue. Hides the bits from
+// *k on in the row that starts at pixel, up to needed.
+void hide_bits(QRgb* pixel, qsizetype width, const QByteArray& frame, qint64 needed, qint64* k) {
+    qint64 bit = *k;
+    for (QRgb* const row_end = pixel + width; bit < needed && pixel < row_end; ++pixel) {
+        QRgb value = *pixel;
+        for (int shift = 16; shift >= 0 && bit < needed; shift -= 8, ++bit)
+            value = (value & ~(1u << shift)) | (quenvale::frame_bit(frame, bit) << shift);
+        *pixel = value;
+    }
+    *k = bit;
+}
+
+// Reports every 5000th pixel up to pixels_done that has not been reported yet.
+void report_pixels(const ProgressCallback& progress_cb, qint64 pixels_done, qint64 count, qint64* next_report) {
+    for (; progress_cb && *next_report < pixels_done; *next_report += 5000)
+        progress_cb(static_cast<int>(90 * *next_report / count));
+}
+
+unsigned low_bits(QRgb value) {
+    return ((value >> 14) & 4u) | ((value >> 7) & 2u) | (value & 1u);
+}
+
+// Hides the frame row by row: each row goes from the carrier's reader to the output's writer,
+// so memory holds a few rows whatever the picture's size.
+quenvale::Status stream_steg_image(RowReader& reader, const QByteArray& frame, const quenvale::ImageOutput& output,
+                                   const ProgressCallback& progress_cb, const quenvale::ReadBack& read_back) {
+    const qint64 width = reader.width();
+    const qint64 height = reader.height();
+    const qint64 count = width * height;
+    const qint64 needed = qint64(frame.size()) * 8;
+    std::vector<QRgb> row(static_cast<size_t>(width));
+    return quenvale::write_atomically(
+        output.path,
+        [&](QIODevice* device) -> Status {
+            std::unique_ptr<quenvale::PngRowWriter> png;
+            std::unique_ptr<quenvale::BmpRowWriter> bmp;
+            if (output.format == "png")
+                png = std::make_unique<quenvale::PngRowWriter>(device, width, height);
+            else
+                bmp = std::make_unique<quenvale::BmpRowWriter>(device, width, height);
+            qint64 k = 0;
+            qint64 next_report = 0;
+            for (qint64 y = 0; y < height; ++y) {
+                if (quenvale::cancel_requested())
+                    return quenvale::CANCELLED;
+                if (Status status = reader.read_row(row.data()); !status.ok())
+                    return status;
+                hide_bits(row.data(), width, frame, needed, &k);
+                if (Status status = png ? png->write_row(row.data()) : bmp->write_row(row.data()); !status.ok())
+                    return status;
+                report_pixels(progress_cb, (y + 1) * width, count, &next_report);
+            }
+            return {};
+        },
+        read_back);
+}
+
+// The whole-picture path, for pictures no row reader takes or outputs no row writer makes.
+quenvale::Status hide_in_whole_image(QImage& image, const QByteArray& frame, const quenvale::ImageOutput& output,
+                                     const ProgressCallback& progress_cb, const quenvale::ReadBack& read_back) {
+    const RgbPixels pixels = StegoEngine::_get_pixels(image);
+    const qint64 needed = qint64(frame.size()) * 8;
+    const qint64 count = pixels.count();
+    qint64 k = 0;
+    qint64 next_report = 0;
+    for (qsizetype y = 0; y < pixels.height; ++y) {
+        if (quenvale::cancel_requested())
+            return quenvale::CANCELLED;
+        hide_bits(pixels.row(y), pixels.width, frame, needed, &k);
+        report_pixels(progress_cb, (y + 1) * qint64(pixels.width), count, &next_report);
+    }
+    // A bare view of the pixels, so no metadata, colour profile or alpha of the carrier is written:
+    // seen as RGB32, an ARGB32 carrier's alpha bytes are ignored by every writer and conversion.
+    const QImage steg(pixels.data, int(pixels.width), int(pixels.height), pixels.bytes_per_line, QImage::Format_RGB32);
+    return quenvale::save_steg_image(steg, output, read_back);
+}
+
+} // namespace
+
+RgbPixels StegoEngine::_get_pixels(QImage& rgb_image) {
+    Q_ASSERT(rgb_image.format() == QImage::Format_RGB32 || rgb_image.format() == QImage::Format_ARGB32);
+    return {rgb_image.bits(), rgb_image.bytesPerLine(), rgb_image.width(), rgb_image.height()};
+}
+
+StegoResult StegoEngine::encode_image(const QString& carrier_path, const QString& message, const QString& output_path,
+                                      const ProgressCallback& progress_cb) {
+    return quenvale::guarded([&]() -> StegoResult {
+        if (!quenvale::HAS_IMAGE_LIB)
+            return {false, NO_IMAGE_LIB};
+        std::unique_ptr<RowReader> reader;
+        if (Status status = quenvale::open_row_reader(carrier_path, &reader); !status.ok())
+            return {false, status.error()};
+        QImage image;
+        if (!reader) {
+            if (Status status = quenvale::load_rgb_image(carrier_path, &image); !status.ok())
+                return {false, status.error()};
+        }
+        const qint64 count = reader ? reader->width() * reader->height() : qint64(image.width()) * image.height();
+        QByteArray frame;
+        if (Status status = quenvale::frame_message(message, &frame); !status.ok())
+            return {false, status.error()};
+        const qint64 needed = qint64(frame.size()) * 8;
+        if (needed > 3 * count)
+            return {false, QStringLiteral("Message too large for image (%1 bits needed, %2 available)")
+                               .arg(needed)
+                               .arg(3 * count)};
+        const QString written = quenvale::written_output_path(carrier_path, output_path);
+        if (const Status refused = quenvale::refuse_renamed_over_existing(output_path, written); !refused.ok())
+            return {false, refused.error()};
+        quenvale::ImageOutput output;
+        if (Status status = quenvale::resolve_image_output(written, &output); !status.ok())
+            return {false, status.error()};
+        // Only PNG and BMP are written row by row; other outputs take the whole picture.
+        if (reader && output.format != "png" && output.format != "bmp") {
+            reader.reset();
+            if (Status status = quenvale::load_rgb_image(carrier_path, &image); !status.ok())
+                return {false, status.error()};
+        }
+
+        const quenvale::ReadBack read_back =
+            quenvale::message_read_back(message, true, [](const QString& path) { return decode_image(path); });
+        const Status status = reader ? stream_steg_image(*reader, frame, output, progress_cb, read_back)
+                                     : hide_in_whole_image(image, frame, output, progress_cb, read_back);
+        if (!status.ok())
+            return {false, status.error()};
+        if (progress_cb)
+            progress_cb(100);
+        return {true, output.path};
+    });
+}
+
+StegoResult StegoEngine::decode_image(const QString& steg_path, const ProgressCallback& progress_cb) {
+    return quenvale::guarded([&]() -> StegoResult {
+        if (!quenvale::HAS_IMAGE_LIB)
+            return {false, NO_IMAGE_LIB};
+        const QString not_found = QStringLiteral("No hidden message found in image.");
+        std::unique_ptr<RowReader> reader;
+        if (Status status = quenvale::open_row_reader(steg_path, &reader); !status.ok())
+            return {false, status.error()};
+        QString found;
+        if (reader) {
+            // Rows are read only until the end marker turns up.
+            const qint64 width = reader->width();
+            quenvale::DelimiterScanner scanner;
+            quenvale::MessageWalk walk(width * reader->height(), scanner, progress_cb);
+            std::vector<QRgb> row(static_cast<size_t>(width));
+            bool done = false;
+            for (qint64 y = 0; y < reader->height() && !done; ++y) {
+                if (quenvale::cancel_requested())
+                    return {false, quenvale::CANCELLED};
+                if (Status status = reader->read_row(row.data()); !status.ok())
+                    return {false, status.error()};
+                const QRgb* pixel = row.data();
+                const auto push_pixels = [&](qint64 first, qint64 last) {
+                    scanner.push_units(last - first + 1, 3, [&] { return low_bits(*pixel++); });
+                };
+                done = walk.walk_to((y + 1) * width, push_pixels, &found);
+            }
+            if (!done)
+                return {false, not_found};
+        } else {
+            QImage image;
+            if (Status status = quenvale::load_rgb_image(steg_path, &image); !status.ok())
+                return {false, status.error()};
+            const RgbPixels pixels = _get_pixels(image);
+            quenvale::DelimiterScanner scanner(3 * pixels.count());
+            const QRgb* row = pixels.row(0);
+            qsizetype x = 0;
+            qsizetype y = 0;
+            const auto push_pixels = [&](qint64 first, qint64 last) {
+                scanner.push_units(last - first + 1, 3, [&] {
+                    const QRgb value = row[x];
+                    if (++x == pixels.width) {
+                        x = 0;
+                        row = pixels.row(++y);
+                    }
+                    return low_bits(value);
+                });
+            };
+            if (!quenvale::find_hidden_message(pixels.count(), scanner, progress_cb, push_pixels, &found))
+                return {false, not_found};
+        }
+        if (progress_cb)
+            progress_cb(100);
+        return {true, found};
+    });
+}

@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "methods/method.h"
+
+#include "file_extension.h"
+#include "stego_engine.h"
+
+namespace quenvale {
+
+Method method_of(const QString& path) {
+    const QString ext = file_extension(path).toLower();
+    if (StegoEngine::IMAGE_EXTS.contains(ext))
+        return Method::image;
+    if (StegoEngine::AUDIO_EXTS.contains(ext))
+        return Method::audio;
+    if (StegoEngine::TEXT_EXTS.contains(ext))
+        return Method::text;
+    return Method::binary;
+}
+
+QString method_id(Method method) {
+    // In the order of Method's enumerators.
+    static const QString IDS[] = {QStringLiteral("image"), QStringLiteral("audio"), QStringLiteral("text"),
+                                  QStringLiteral("binary")};
+    return IDS[static_cast<int>(method)];
+}
+
+} // namespace quenvale
