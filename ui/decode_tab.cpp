@@ -13,28 +13,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-DecodeTab::DecodeTab(QWidget* parent) : QWidget(parent) {
+DecodeTab::DecodeTab(QWidget* parent) : JobTab(parent) {
     _build_ui();
-}
-
-void DecodeTab::wait_for_job() {
-    _jobs.wait();
-}
-
-bool DecodeTab::job_running() const {
-    return _jobs.running();
-}
-
-void DecodeTab::stop_job() {
-    _jobs.stop();
-}
-
-void DecodeTab::release_job() {
-    _jobs.release();
-}
-
-void DecodeTab::set_quiet(bool quiet) {
-    _quiet = quiet;
 }
 
 void DecodeTab::_build_ui() {

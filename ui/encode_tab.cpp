@@ -14,28 +14,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
-EncodeTab::EncodeTab(QWidget* parent) : QWidget(parent) {
+EncodeTab::EncodeTab(QWidget* parent) : JobTab(parent) {
     _build_ui();
-}
-
-void EncodeTab::wait_for_job() {
-    _jobs.wait();
-}
-
-bool EncodeTab::job_running() const {
-    return _jobs.running();
-}
-
-void EncodeTab::stop_job() {
-    _jobs.stop();
-}
-
-void EncodeTab::release_job() {
-    _jobs.release();
-}
-
-void EncodeTab::set_quiet(bool quiet) {
-    _quiet = quiet;
 }
 
 void EncodeTab::_build_ui() {

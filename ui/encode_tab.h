@@ -1,11 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "job_runner.h"
-#include "worker.h"
-
-#include <QPointer>
-#include <QWidget>
+#include "job_tab.h"
 
 class FilePickerRow;
 class QLabel;
@@ -15,24 +11,11 @@ class QTextEdit;
 
 // The hiding screen: carrier, message and output, with live capacity and method
 // labels; the run itself goes to a Worker.
-class EncodeTab final : public QWidget {
+class EncodeTab final : public JobTab {
     Q_OBJECT
 
 public:
     explicit EncodeTab(QWidget* parent = nullptr);
-
-    // Blocks until this tab's jobs have ended; their output is then complete.
-    void wait_for_job();
-
-    // True while a job of this tab is running.
-    bool job_running() const;
-    // Asks a running job to stop; it ends without writing anything.
-    void stop_job();
-    // Lets go of a job that did not stop in time, so that closing the tab does not wait for it.
-    void release_job();
-    // While quiet, a job's result goes to the status bar only and raises no box: the window is
-    // closing.
-    void set_quiet(bool quiet);
 
     FilePickerRow* carrier_picker = nullptr;
     QLabel* capacity_label = nullptr;
@@ -43,25 +26,10 @@ public:
     QProgressBar* progress = nullptr;
     QPushButton* encode_btn = nullptr;
 
-    // The latest job, until it deletes itself after its thread has ended.
-    QPointer<Worker> _worker;
-
-signals:
-    void status_msg(const QString& text, int timeout_ms);
-    // A job's thread has ended; its result has been delivered before.
-    void job_ended();
-
 private:
     void _build_ui();
     void _on_carrier_changed(const QString& path);
     void _on_msg_changed();
     void _run_encode();
     void _encode_done(bool ok, const QString& text);
-
-    // Destroyed before the widget base deletes the children, the jobs among them, so that it
-    // can wait for a running one first.
-    quenvale::JobRunner _jobs{this};
-    bool _quiet = false;
-    // The action button had the keyboard focus when the job started.
-    bool _refocus = false;
 };

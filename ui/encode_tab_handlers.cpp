@@ -80,9 +80,7 @@ void EncodeTab::_run_encode() {
     progress->show();
 
     Worker* job = Worker::encode_job(carrier, message, output, this);
-    _worker = job;
-    connect(job, &QThread::finished, this, &EncodeTab::job_ended);
-    _jobs.start(job, progress, this, &EncodeTab::_encode_done);
+    _start_job(job, progress, this, &EncodeTab::_encode_done);
 }
 
 void EncodeTab::_encode_done(bool ok, const QString& text) {
