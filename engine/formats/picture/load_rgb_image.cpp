@@ -22,6 +22,24 @@ constexpr int ALLOCATION_LIMIT_MB = static_cast<int>(MAX_IMAGE_PIXELS * 8 / (102
 
 std::once_flag allocation_limit_raised;
 
+// Qt reads a grey PNG with a colour key into a grey colour table whose keyed entry it sets to
+// transparent black, losing the grey that the pixels store. Dropping alpha keeps the stored colour,
+// as the row reader does, so the table is made the plain grey ramp of the file's depth again.
+void restore_keyed_grey(QFile& file, QImage* image) {
+    if (!file.seek(0))
+        return;
+    const QByteArray head = file.read(26);
+    if (head.size() < 26 || head.mid(12, 4) != "IHDR" || head[25] != 0 || head[24] > 8)
+        return;
+    const int levels = 1 << head[24];
+    QList<QRgb> table = image->colorTable();
+    for (qsizetype i = 0; i < table.size() && i < levels; ++i) {
+        const int grey = static_cast<int>(i * 255 / (levels - 1));
+        table[i] = qRgb(grey, grey, grey);
+    }
+    image->setColorTable(table);
+}
+
 } // namespace
 
 Status load_rgb_image(const QString& path, QImage* image) {
@@ -40,9 +58,12 @@ Status load_rgb_image(const QString& path, QImage* image) {
             .arg(group_thousands(size.width()), group_thousands(size.height()), group_thousands(MAX_IMAGE_PIXELS));
     if (Status status = check_declared_pixels(path, file, reader); !status.ok())
         return status;
+    const bool png = reader.format() == "png";
     QImage decoded = reader.read();
     if (decoded.isNull())
         return QStringLiteral("Cannot read image ") + shown + QStringLiteral(": ") + reader.errorString();
+    if (png && decoded.format() == QImage::Format_Indexed8)
+        restore_keyed_grey(file, &decoded);
     if (decoded.format() == QImage::Format_RGB32 || decoded.format() == QImage::Format_ARGB32) {
         *image = std::move(decoded);
         return {};
