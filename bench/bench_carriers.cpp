@@ -4,6 +4,7 @@
 #include "files/file_io.h"
 #include "formats/picture/image_output.h"
 #include "formats/png/png_row_writer.h"
+#include "noise.h"
 
 #include <QImage>
 #include <QImageWriter>
@@ -18,16 +19,7 @@
 
 namespace {
 
-// xorshift64: fast and reproducible, which is all the noise needs.
-struct Noise {
-    quint64 state = 0x9E3779B97F4A7C15ull;
-    quint64 next() {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    }
-};
+using fixtures::Noise;
 
 [[noreturn]] void fail(const QString& why) {
     std::fprintf(stderr, "quenvale-bench: %s\n", qPrintable(why));

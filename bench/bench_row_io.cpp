@@ -30,33 +30,41 @@ int failed(const QString& why) {
     return 1;
 }
 
-// A row reader for in, which the benchmark's carriers are all meant to have.
-Status open_rows(const QString& in, std::unique_ptr<RowReader>* reader) {
-    if (Status status = quenvale::open_row_reader(in, reader); !status.ok())
+// A carrier opened row by row, which the benchmark's carriers all are, with a buffer for one row
+// and a clock started before it was opened.
+struct Rows {
+    QElapsedTimer clock;
+    std::unique_ptr<RowReader> reader;
+    std::vector<QRgb> row;
+};
+
+Status open_rows(const QString& in, Rows* rows) {
+    rows->clock.start();
+    if (Status status = quenvale::open_row_reader(in, &rows->reader); !status.ok())
         return status;
-    if (!*reader)
+    if (!rows->reader)
         return in + QStringLiteral(" is not read row by row");
+    rows->row.resize(size_t(rows->reader->width()));
     return {};
 }
 
 // Copies every row of in to out, PNG or BMP by out's name: the reading and writing an image
 // encode does, without the few thousand changed bits.
 int row_copy(const QString& in, const QString& out) {
-    QElapsedTimer timer;
-    timer.start();
-    std::unique_ptr<RowReader> reader;
-    if (Status status = open_rows(in, &reader); !status.ok())
+    Rows source;
+    if (Status status = open_rows(in, &source); !status.ok())
         return failed(status.error());
-    std::vector<QRgb> row(size_t(reader->width()));
+    RowReader& reader = *source.reader;
     const bool png = out.endsWith(QStringLiteral(".png"));
     QString setting;
     const Status written = quenvale::write_atomically(out, [&](QIODevice* device) -> Status {
-        quenvale::PngRowWriter png_writer(device, reader->width(), reader->height());
-        quenvale::BmpRowWriter bmp_writer(device, reader->width(), reader->height());
-        for (qint64 y = 0; y < reader->height(); ++y) {
-            if (Status status = reader->read_row(row.data()); !status.ok())
+        quenvale::PngRowWriter png_writer(device, reader.width(), reader.height());
+        quenvale::BmpRowWriter bmp_writer(device, reader.width(), reader.height());
+        for (qint64 y = 0; y < reader.height(); ++y) {
+            if (Status status = reader.read_row(source.row.data()); !status.ok())
                 return status;
-            if (Status status = png ? png_writer.write_row(row.data()) : bmp_writer.write_row(row.data()); !status.ok())
+            if (Status status = png ? png_writer.write_row(source.row.data()) : bmp_writer.write_row(source.row.data());
+                !status.ok())
                 return status;
         }
         if (png)
@@ -67,26 +75,24 @@ int row_copy(const QString& in, const QString& out) {
     });
     if (!written.ok())
         return failed(written.error());
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const double seconds = double(source.clock.nsecsElapsed()) / 1e9;
     if (png)
         std::fprintf(stderr, "    deflate chosen: %s\n", qPrintable(setting));
     return report_child_figures(seconds);
 }
 
-// Reads the first rows of in, all of them when rows is 0.
-int row_read(const QString& in, qint64 rows) {
-    QElapsedTimer timer;
-    timer.start();
-    std::unique_ptr<RowReader> reader;
-    if (Status status = open_rows(in, &reader); !status.ok())
+// Reads the first rows of in, all of them when first is 0.
+int row_read(const QString& in, qint64 first) {
+    Rows source;
+    if (Status status = open_rows(in, &source); !status.ok())
         return failed(status.error());
-    std::vector<QRgb> row(size_t(reader->width()));
-    const qint64 count = rows == 0 ? reader->height() : std::min(rows, reader->height());
+    RowReader& reader = *source.reader;
+    const qint64 count = first == 0 ? reader.height() : std::min(first, reader.height());
     for (qint64 y = 0; y < count; ++y) {
-        if (Status status = reader->read_row(row.data()); !status.ok())
+        if (Status status = reader.read_row(source.row.data()); !status.ok())
             return failed(status.error());
     }
-    return report_child_figures(double(timer.nsecsElapsed()) / 1e9);
+    return report_child_figures(double(source.clock.nsecsElapsed()) / 1e9);
 }
 
 struct Figure {

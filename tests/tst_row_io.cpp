@@ -8,6 +8,7 @@
 #include "formats/open_row_reader.h"
 #include "formats/picture/load_rgb_image.h"
 #include "formats/png/png_row_writer.h"
+#include "noise.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -22,17 +23,6 @@ using quenvale::PngRowWriter;
 using quenvale::RowReader;
 
 namespace {
-
-// xorshift32: values that differ in every bit from pixel to pixel, the same on every run.
-struct Noise {
-    quint32 state = 2463534242u;
-    quint32 next() {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state;
-    }
-};
 
 // The samples of each row packed as PNG stores them: depths below 8 fill a byte from its
 // high bits, 16-bit samples are big-endian.
