@@ -56,6 +56,9 @@ private:
     QString _path(const QString& name) const { return _dir->filePath(name); }
     // Fills the fields, clicks the button and waits for the job's status text.
     QString _encode(EncodeTab& tab, const QString& carrier, const QString& message, const QString& output);
+    // Starts hiding "hi" in a 48 MiB end-of-file carrier of fill bytes, big enough that the job
+    // is still running when the test goes on; gives the size its steg file must have.
+    qint64 _start_big_encode(EncodeTab& tab, char fill);
 
     std::unique_ptr<QTemporaryDir> _dir;
     QString _start_dir;
@@ -423,35 +426,37 @@ void TestEncodeTab::jpeg_named_output_becomes_png() {
     QVERIFY(QFileInfo::exists(written));
 }
 
-void TestEncodeTab::waits_for_running_job() {
-    const QByteArray big(48 * 1024 * 1024, '\x11');
+qint64 TestEncodeTab::_start_big_encode(EncodeTab& tab, char fill) {
+    const QByteArray big(48 * 1024 * 1024, fill);
     fixtures::write_file(_path(QStringLiteral("big.bin")), big);
-    RecordingDialogs dialogs;
-    EncodeTab tab;
     tab.carrier_picker->set_path(_path(QStringLiteral("big.bin")));
     tab.msg_edit->setPlainText(QStringLiteral("hi"));
     QTest::mouseClick(tab.encode_btn, Qt::LeftButton);
+    return big.size() + 6 + 4 + 2;
+}
+
+void TestEncodeTab::waits_for_running_job() {
+    RecordingDialogs dialogs;
+    EncodeTab tab;
+    const qint64 steg_size = _start_big_encode(tab, '\x11');
     tab.wait_for_job();
 
     // Complete on disk as soon as the wait returns, before the result has been delivered.
     const QString output = _path(QStringLiteral("big_steg.bin"));
-    QCOMPARE(QFileInfo(output).size(), big.size() + 6 + 4 + 2);
+    QCOMPARE(QFileInfo(output).size(), steg_size);
     QVERIFY(!tab.encode_btn->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(tab.encode_btn->isEnabled(), 10000);
     QCOMPARE(dialogs.calls.size(), 1);
 }
 
 void TestEncodeTab::destructor_waits_for_running_job() {
-    const QByteArray big(48 * 1024 * 1024, '\x22');
-    fixtures::write_file(_path(QStringLiteral("big.bin")), big);
     RecordingDialogs dialogs;
+    qint64 steg_size = 0;
     {
         EncodeTab tab;
-        tab.carrier_picker->set_path(_path(QStringLiteral("big.bin")));
-        tab.msg_edit->setPlainText(QStringLiteral("hi"));
-        QTest::mouseClick(tab.encode_btn, Qt::LeftButton);
+        steg_size = _start_big_encode(tab, '\x22');
     }
-    QCOMPARE(QFileInfo(_path(QStringLiteral("big_steg.bin"))).size(), big.size() + 6 + 4 + 2);
+    QCOMPARE(QFileInfo(_path(QStringLiteral("big_steg.bin"))).size(), steg_size);
     QCOMPARE(StegoEngine::decode(_path(QStringLiteral("big_steg.bin"))).text, QStringLiteral("hi"));
     // The result of a job whose tab has gone is dropped, not shown.
     QTest::qWait(50);

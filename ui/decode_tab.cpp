@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -34,26 +33,10 @@ void DecodeTab::_build_ui() {
     steg_layout->addWidget(method_label);
     layout->addWidget(steg_box);
 
-    progress = new QProgressBar(this);
-    progress->setRange(0, 100);
-    progress->setValue(0);
-    progress->hide();
-    progress->setAccessibleName(tr("Decoding progress"));
-    progress->setAccessibleDescription(tr("How far reading the hidden message has got"));
-    layout->addWidget(progress);
-
     decode_btn = new QPushButton(tr("🔍  DECODE MESSAGE"), this);
-    decode_btn->setObjectName(QStringLiteral("primary_btn"));
-    decode_btn->setMinimumWidth(200);
     decode_btn->setAccessibleName(tr("Decode message"));
     decode_btn->setAccessibleDescription(tr("Reads the hidden message from the steg file"));
-    // Return and Enter press the focused button too, not only Space.
-    decode_btn->setAutoDefault(true);
-    auto* button_row = new QHBoxLayout;
-    button_row->addStretch();
-    button_row->addWidget(decode_btn);
-    button_row->addStretch();
-    layout->addLayout(button_row);
+    _add_job_controls(layout, decode_btn, tr("Decoding progress"), tr("How far reading the hidden message has got"));
 
     auto* result_box = new QGroupBox(tr("Extracted Message"), this);
     auto* result_layout = new QVBoxLayout(result_box);

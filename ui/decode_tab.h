@@ -5,7 +5,6 @@
 
 class FilePickerRow;
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QTextEdit;
 
@@ -19,7 +18,6 @@ public:
 
     FilePickerRow* steg_picker = nullptr;
     QLabel* method_label = nullptr;
-    QProgressBar* progress = nullptr;
     QPushButton* decode_btn = nullptr;
     QTextEdit* result_edit = nullptr;
     QPushButton* copy_btn = nullptr;

@@ -65,7 +65,7 @@ void DecodeTab::_run_decode() {
     progress->show();
 
     Worker* job = Worker::decode_job(steg, this);
-    _start_job(job, progress, this, &DecodeTab::_decode_done);
+    _start_job(job, this, &DecodeTab::_decode_done);
 }
 
 void DecodeTab::_decode_done(bool ok, const QString& text) {

@@ -6,10 +6,8 @@
 
 #include <QAction>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -77,26 +75,10 @@ void EncodeTab::_build_ui() {
     output_layout->addWidget(note);
     layout->addWidget(output_box);
 
-    progress = new QProgressBar(this);
-    progress->setRange(0, 100);
-    progress->setValue(0);
-    progress->hide();
-    progress->setAccessibleName(tr("Encoding progress"));
-    progress->setAccessibleDescription(tr("How far hiding the message has got"));
-    layout->addWidget(progress);
-
     encode_btn = new QPushButton(tr("⚡  ENCODE MESSAGE"), this);
-    encode_btn->setObjectName(QStringLiteral("primary_btn"));
-    encode_btn->setMinimumWidth(200);
     encode_btn->setAccessibleName(tr("Encode message"));
     encode_btn->setAccessibleDescription(tr("Hides the message in the carrier file and saves the output file"));
-    // Return and Enter press the focused button too, not only Space.
-    encode_btn->setAutoDefault(true);
-    auto* button_row = new QHBoxLayout;
-    button_row->addStretch();
-    button_row->addWidget(encode_btn);
-    button_row->addStretch();
-    layout->addLayout(button_row);
+    _add_job_controls(layout, encode_btn, tr("Encoding progress"), tr("How far hiding the message has got"));
     layout->addStretch();
 
     connect(carrier_picker->path_edit, &QLineEdit::textChanged, this, &EncodeTab::_on_carrier_changed);

@@ -5,7 +5,6 @@
 
 class FilePickerRow;
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QTextEdit;
 
@@ -23,7 +22,6 @@ public:
     QTextEdit* msg_edit = nullptr;
     QLabel* char_label = nullptr;
     FilePickerRow* output_picker = nullptr;
-    QProgressBar* progress = nullptr;
     QPushButton* encode_btn = nullptr;
 
 private:

@@ -80,7 +80,7 @@ void EncodeTab::_run_encode() {
     progress->show();
 
     Worker* job = Worker::encode_job(carrier, message, output, this);
-    _start_job(job, progress, this, &EncodeTab::_encode_done);
+    _start_job(job, this, &EncodeTab::_encode_done);
 }
 
 void EncodeTab::_encode_done(bool ok, const QString& text) {

@@ -8,6 +8,8 @@
 #include <QWidget>
 
 class QProgressBar;
+class QPushButton;
+class QVBoxLayout;
 
 // What the Encode and Decode tabs share: one background job at a time, its status texts, and
 // the controls the main window uses to stop or release jobs while it closes.
@@ -28,6 +30,9 @@ public:
     // closing.
     void set_quiet(bool quiet);
 
+    // Follows the running job; hidden while none runs.
+    QProgressBar* progress = nullptr;
+
     // The latest job, until it deletes itself after its thread has ended.
     QPointer<Worker> _worker;
 
@@ -39,13 +44,16 @@ signals:
 protected:
     explicit JobTab(QWidget* parent) : QWidget(parent) {}
 
-    // Starts job as the tab's latest: bar follows its progress and done receives its result
+    // Adds the progress bar, hidden, and below it the tab's primary button centred in its row.
+    void _add_job_controls(QVBoxLayout* layout, QPushButton* action, const QString& progress_name,
+                           const QString& progress_description);
+
+    // Starts job as the tab's latest: the progress bar follows it and done receives its result
     // pair on the GUI thread.
-    template <typename Tab>
-    void _start_job(Worker* job, QProgressBar* bar, Tab* tab, void (Tab::*done)(bool, const QString&)) {
+    template <typename Tab> void _start_job(Worker* job, Tab* tab, void (Tab::*done)(bool, const QString&)) {
         _worker = job;
         connect(job, &QThread::finished, this, &JobTab::job_ended);
-        _jobs.start(job, bar, tab, done);
+        _jobs.start(job, progress, tab, done);
     }
 
     bool _quiet = false;
