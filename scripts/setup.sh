@@ -11,6 +11,8 @@ packages=(
     clang libclang-rt-14-dev
     # row by row PNG reading and writing
     libspng-dev libisal-dev zlib1g-dev
+    # passphrase protection
+    libsodium-dev
     # lupdate and lrelease with their CMake functions, for the translations
     qt6-l10n-tools qt6-tools-dev
     # the package test's checks, and the SVG writer of resources/artwork

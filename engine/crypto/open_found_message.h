@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "crypto/secret_bytes.h"
+#include "stego_engine.h"
+
+#include <QString>
+
+namespace quenvale {
+
+// What a decode that found a protected message reports when no passphrase was given.
+inline const QString PASSPHRASE_NEEDED =
+    QStringLiteral("The hidden message is protected by a passphrase: give it to read the message.");
+
+// What an extraction's result means to the user who gave passphrase (empty for none): a plain
+// message as found, a protected one opened with the passphrase, PASSPHRASE_NEEDED when a
+// protected one was found without one, and a failure as it came.
+StegoResult open_found_message(const StegoResult& found, const SecretBytes& passphrase);
+
+} // namespace quenvale

@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "crypto/protected_message.h"
+
+#include "crypto/key_cost.h"
+#include "crypto/sodium_ready.h"
+#include "frame/utf8.h"
+
+#include <QByteArray>
+#include <QtEndian>
+
+#include <sodium.h>
+
+namespace quenvale {
+
+namespace {
+
+// Header, version 1: version, key derivation, cipher, iterations and memory (KiB, both
+// big-endian), salt, nonce. All of it is bound to the ciphertext as associated data.
+constexpr unsigned char VERSION = 1;
+constexpr unsigned char KDF_ARGON2ID13 = 1;
+constexpr unsigned char CIPHER_XCHACHA20_POLY1305 = 1;
+constexpr qsizetype SALT_BYTES = crypto_pwhash_SALTBYTES;
+constexpr qsizetype NONCE_BYTES = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+constexpr qsizetype TAG_BYTES = crypto_aead_xchacha20poly1305_ietf_ABYTES;
+constexpr qsizetype KEY_BYTES = crypto_aead_xchacha20poly1305_ietf_KEYBYTES;
+constexpr qsizetype COST_AT = 3;
+constexpr qsizetype SALT_AT = COST_AT + 8;
+constexpr qsizetype NONCE_AT = SALT_AT + SALT_BYTES;
+constexpr qsizetype HEADER_BYTES = NONCE_AT + NONCE_BYTES;
+
+static_assert(SALT_BYTES == 16 && NONCE_BYTES == 24 && HEADER_BYTES == 51, "the stored layout is fixed");
+
+const QByteArray::Base64Options STRICT_BASE64 = QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors;
+
+Status derive_key(const SecretBytes& passphrase, const unsigned char* salt, KeyCost cost, SecretBytes* key) {
+    SecretBytes derived(KEY_BYTES);
+    if (derived.size() != KEY_BYTES)
+        return QStringLiteral("Not enough protected memory for the key.");
+    if (crypto_pwhash(derived.data(), static_cast<unsigned long long>(KEY_BYTES),
+                      reinterpret_cast<const char*>(passphrase.data()),
+                      static_cast<unsigned long long>(passphrase.size()), salt, cost.iterations,
+                      size_t(cost.memory_kib) * 1024, crypto_pwhash_ALG_ARGON2ID13) != 0)
+        return QStringLiteral("Not enough memory to derive the key from the passphrase.");
+    *key = std::move(derived);
+    return {};
+}
+
+// The block's bytes after the prefix, or empty when text is no block.
+QByteArray block_bytes(const QString& text) {
+    if (!text.startsWith(PROTECTED_PREFIX))
+        return {};
+    const QByteArray::FromBase64Result decoded =
+        QByteArray::fromBase64Encoding(QStringView(text).mid(PROTECTED_PREFIX.size()).toLatin1(), STRICT_BASE64);
+    if (!decoded || decoded.decoded.size() < HEADER_BYTES + TAG_BYTES)
+        return {};
+    return decoded.decoded;
+}
+
+} // namespace
+
+Status protect_message(const QString& message, const SecretBytes& passphrase, QString* block) {
+    if (passphrase.empty())
+        return QStringLiteral("The passphrase is empty.");
+    if (!sodium_ready())
+        return QStringLiteral("The system offers no source of random numbers to protect the message with.");
+    QByteArray plain;
+    if (Status status = encode_message_utf8(message, &plain); !status.ok())
+        return status;
+
+    const KeyCost cost = current_key_cost();
+    QByteArray bytes(HEADER_BYTES + plain.size() + TAG_BYTES, Qt::Uninitialized);
+    auto* header = reinterpret_cast<unsigned char*>(bytes.data());
+    header[0] = VERSION;
+    header[1] = KDF_ARGON2ID13;
+    header[2] = CIPHER_XCHACHA20_POLY1305;
+    qToBigEndian(cost.iterations, header + COST_AT);
+    qToBigEndian(cost.memory_kib, header + COST_AT + 4);
+    randombytes_buf(header + SALT_AT, SALT_BYTES);
+    randombytes_buf(header + NONCE_AT, NONCE_BYTES);
+
+    SecretBytes key;
+    if (Status status = derive_key(passphrase, header + SALT_AT, cost, &key); !status.ok())
+        return status;
+    unsigned long long written = 0;
+    crypto_aead_xchacha20poly1305_ietf_encrypt(
+        header + HEADER_BYTES, &written, reinterpret_cast<const unsigned char*>(plain.constData()),
+        static_cast<unsigned long long>(plain.size()), header, HEADER_BYTES, nullptr, header + NONCE_AT, key.data());
+    sodium_memzero(plain.data(), static_cast<size_t>(plain.size()));
+    *block = PROTECTED_PREFIX + QString::fromLatin1(bytes.toBase64(QByteArray::Base64Encoding));
+    return {};
+}
+
+bool is_protected_message(const QString& text) {
+    return !block_bytes(text).isEmpty();
+}
+
+Status open_protected_message(const QString& block, const SecretBytes& passphrase, QString* message) {
+    const QByteArray bytes = block_bytes(block);
+    if (bytes.isEmpty() || passphrase.empty() || !sodium_ready())
+        return WRONG_PASSPHRASE;
+    const auto* header = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const KeyCost cost{qFromBigEndian<quint32>(header + COST_AT), qFromBigEndian<quint32>(header + COST_AT + 4)};
+    if (header[0] != VERSION || header[1] != KDF_ARGON2ID13 || header[2] != CIPHER_XCHACHA20_POLY1305 ||
+        cost.iterations < MIN_KEY_COST.iterations || cost.iterations > MAX_KEY_COST.iterations ||
+        cost.memory_kib < MIN_KEY_COST.memory_kib || cost.memory_kib > MAX_KEY_COST.memory_kib)
+        return WRONG_PASSPHRASE;
+
+    SecretBytes key;
+    if (Status status = derive_key(passphrase, header + SALT_AT, cost, &key); !status.ok())
+        return status;
+    const qsizetype sealed = bytes.size() - HEADER_BYTES;
+    QByteArray plain(sealed - TAG_BYTES, Qt::Uninitialized);
+    unsigned long long length = 0;
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char*>(plain.data()), &length, nullptr,
+                                                   header + HEADER_BYTES, static_cast<unsigned long long>(sealed),
+                                                   header, HEADER_BYTES, header + NONCE_AT, key.data()) != 0)
+        return WRONG_PASSPHRASE;
+    *message = decode_utf8(plain);
+    sodium_memzero(plain.data(), static_cast<size_t>(plain.size()));
+    return {};
+}
+
+qint64 protected_block_bytes(qint64 message_bytes) {
+    return PROTECTED_PREFIX.size() + (HEADER_BYTES + message_bytes + TAG_BYTES + 2) / 3 * 4;
+}
+
+} // namespace quenvale
