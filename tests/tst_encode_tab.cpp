@@ -2,6 +2,7 @@
 #include "encode_tab.h"
 #include "file_picker_row.h"
 #include "fixtures.h"
+#include "passphrase_fields.h"
 #include "recording_dialogs.h"
 #include "stego_engine.h"
 
@@ -299,7 +300,7 @@ void TestEncodeTab::failed_encode_shows_engine_text() {
     QVERIFY(progress.isEmpty());
 }
 
-// Tab walks on to the output field instead of going into the message; Ctrl+I still types one.
+// Tab walks on to the next field instead of going into the message; Ctrl+I still types one.
 void TestEncodeTab::tab_key_leaves_message_editor() {
     EncodeTab tab;
     tab.show();
@@ -311,7 +312,7 @@ void TestEncodeTab::tab_key_leaves_message_editor() {
     QTest::keyClicks(tab.msg_edit, QStringLiteral("b"));
     QTest::keyClick(tab.msg_edit, Qt::Key_Tab);
     QCOMPARE(tab.msg_edit->toPlainText(), QStringLiteral("a\tb"));
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(tab.output_picker->path_edit));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(tab.passphrase_fields->passphrase_edit));
 }
 
 // Only the text of a rich paste arrives: no white band, no large serif type in the dark editor.

@@ -7,12 +7,14 @@
 #include "has_image_lib.h"
 #include "info_tab.h"
 #include "main_window.h"
+#include "passphrase_fields.h"
 #include "recording_dialogs.h"
 #include "resource_path.h"
 #include "stego_engine.h"
 #include "worker.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -346,11 +348,14 @@ void TestMainWindow::tab_key_walks_every_control() {
     if (tab == 0) {
         const EncodeTab* screen = window.encode_tab;
         expected << screen->carrier_picker->path_edit << browse_of(screen->carrier_picker) << screen->msg_edit
-                 << screen->output_picker->path_edit << browse_of(screen->output_picker) << screen->encode_btn;
+                 << screen->passphrase_fields->passphrase_edit << screen->passphrase_fields->repeat_edit
+                 << screen->passphrase_fields->show_box << screen->output_picker->path_edit
+                 << browse_of(screen->output_picker) << screen->encode_btn;
     } else {
         const DecodeTab* screen = window.decode_tab;
-        expected << screen->steg_picker->path_edit << browse_of(screen->steg_picker) << screen->decode_btn
-                 << screen->result_edit << screen->copy_btn << screen->clear_btn;
+        expected << screen->steg_picker->path_edit << browse_of(screen->steg_picker)
+                 << screen->passphrase_fields->passphrase_edit << screen->passphrase_fields->show_box
+                 << screen->decode_btn << screen->result_edit << screen->copy_btn << screen->clear_btn;
     }
     expected << window.tabs->tabBar();
 

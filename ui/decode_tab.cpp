@@ -2,6 +2,7 @@
 #include "decode_tab.h"
 
 #include "file_picker_row.h"
+#include "passphrase_fields.h"
 #include "scrolling_page.h"
 
 #include <QGroupBox>
@@ -29,8 +30,10 @@ void DecodeTab::_build_ui() {
     method_label->setObjectName(QStringLiteral("sub_label"));
     steg_picker->set_accessible_texts(tr("Steg file"), tr("Path of the file that contains a hidden message"),
                                       tr("Choose the steg file"), tr("Opens a file dialog to choose the steg file"));
+    passphrase_fields = new PassphraseFields(false, steg_box);
     steg_layout->addWidget(steg_picker);
     steg_layout->addWidget(method_label);
+    steg_layout->addWidget(passphrase_fields);
     layout->addWidget(steg_box);
 
     decode_btn = new QPushButton(tr("🔍  DECODE MESSAGE"), this);

@@ -4,6 +4,7 @@
 #include "job_tab.h"
 
 class FilePickerRow;
+class PassphraseFields;
 class QLabel;
 class QPushButton;
 class QTextEdit;
@@ -18,6 +19,7 @@ public:
 
     FilePickerRow* steg_picker = nullptr;
     QLabel* method_label = nullptr;
+    PassphraseFields* passphrase_fields = nullptr;
     QPushButton* decode_btn = nullptr;
     QTextEdit* result_edit = nullptr;
     QPushButton* copy_btn = nullptr;

@@ -2,10 +2,14 @@
 #include "decode_tab.h"
 
 #include "code_point_count.h"
+#include "crypto/open_found_message.h"
+#include "crypto/protected_message.h"
+#include "crypto/secret_bytes.h"
 #include "dialogs.h"
 #include "editor_text.h"
 #include "file_picker_row.h"
 #include "methods/method.h"
+#include "passphrase_fields.h"
 #include "show_plain_text.h"
 #include "worker.h"
 
@@ -57,6 +61,13 @@ void DecodeTab::_run_decode() {
         return;
     }
 
+    quenvale::SecretBytes passphrase;
+    if (const quenvale::Status status = quenvale::SecretBytes::from_text(passphrase_fields->passphrase(), &passphrase);
+        !status.ok()) {
+        emit status_msg(QStringLiteral("✖  ") + status.error(), 6000);
+        return;
+    }
+
     _refocus = decode_btn->hasFocus();
     decode_btn->setEnabled(false);
     result_edit->clear();
@@ -64,7 +75,7 @@ void DecodeTab::_run_decode() {
     progress->setValue(0);
     progress->show();
 
-    Worker* job = Worker::decode_job(steg, this);
+    Worker* job = Worker::decode_job(steg, this, std::move(passphrase));
     _start_job(job, this, &DecodeTab::_decode_done);
 }
 
@@ -73,9 +84,21 @@ void DecodeTab::_decode_done(bool ok, const QString& text) {
     decode_btn->setEnabled(true);
     // Disabling the button sent the focus on to the next widget; a keyboard user goes on to
     // read the message, or to correct the path that failed.
-    if (_refocus)
+    if (!ok && text == quenvale::PASSPHRASE_NEEDED) {
+        // Not a failure: the message is there, and its passphrase is what the user types next.
+        result_edit->clear();
+        passphrase_fields->passphrase_edit->setFocus();
+        emit status_msg(tr("⚠  The hidden message is protected: type its passphrase and decode again."), 8000);
+        return;
+    }
+    if (!ok && text == quenvale::WRONG_PASSPHRASE) {
+        passphrase_fields->passphrase_edit->selectAll();
+        passphrase_fields->passphrase_edit->setFocus();
+    } else if (_refocus) {
         (ok ? static_cast<QWidget*>(result_edit) : steg_picker->path_edit)->setFocus();
+    }
     if (ok) {
+        passphrase_fields->clear();
         quenvale::show_plain_text(result_edit, text);
         copy_btn->setEnabled(true);
         emit status_msg(tr("✔  Message decoded (%1 chars)").arg(quenvale::code_point_count(text)), 6000);

@@ -2,6 +2,7 @@
 #include "encode_tab.h"
 
 #include "file_picker_row.h"
+#include "passphrase_fields.h"
 #include "scrolling_page.h"
 
 #include <QAction>
@@ -56,8 +57,10 @@ void EncodeTab::_build_ui() {
     connect(insert_tab, &QAction::triggered, msg_edit, [this] { msg_edit->insertPlainText(QStringLiteral("\t")); });
     char_label = new QLabel(tr("%1 chars / %2 bytes").arg(0).arg(0), message_box);
     char_label->setObjectName(QStringLiteral("sub_label"));
+    passphrase_fields = new PassphraseFields(true, message_box);
     message_layout->addWidget(msg_edit, 1);
     message_layout->addWidget(char_label);
+    message_layout->addWidget(passphrase_fields);
     // The message editor takes the height a larger window gives.
     layout->addWidget(message_box, 1);
 
@@ -83,5 +86,6 @@ void EncodeTab::_build_ui() {
 
     connect(carrier_picker->path_edit, &QLineEdit::textChanged, this, &EncodeTab::_on_carrier_changed);
     connect(msg_edit, &QTextEdit::textChanged, this, &EncodeTab::_on_msg_changed);
+    connect(passphrase_fields, &PassphraseFields::changed, this, &EncodeTab::_on_msg_changed);
     connect(encode_btn, &QPushButton::clicked, this, &EncodeTab::_run_encode);
 }

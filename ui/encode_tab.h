@@ -4,6 +4,7 @@
 #include "job_tab.h"
 
 class FilePickerRow;
+class PassphraseFields;
 class QLabel;
 class QPushButton;
 class QTextEdit;
@@ -21,6 +22,7 @@ public:
     QLabel* method_label = nullptr;
     QTextEdit* msg_edit = nullptr;
     QLabel* char_label = nullptr;
+    PassphraseFields* passphrase_fields = nullptr;
     FilePickerRow* output_picker = nullptr;
     QPushButton* encode_btn = nullptr;
 

@@ -2,11 +2,14 @@
 #include "encode_tab.h"
 
 #include "code_point_count.h"
+#include "crypto/protected_message.h"
+#include "crypto/secret_bytes.h"
 #include "dialogs.h"
 #include "editor_text.h"
 #include "file_picker_row.h"
 #include "group_thousands.h"
 #include "methods/method.h"
+#include "passphrase_fields.h"
 #include "proposed_output.h"
 #include "stego_engine.h"
 #include "worker.h"
@@ -51,9 +54,15 @@ void EncodeTab::_on_carrier_changed(const QString& path) {
 
 void EncodeTab::_on_msg_changed() {
     const QString message = quenvale::editor_text(msg_edit);
-    char_label->setText(
-        tr("%1 chars / %2 bytes")
-            .arg(group_thousands(quenvale::code_point_count(message)), group_thousands(message.toUtf8().size())));
+    const QString chars = group_thousands(quenvale::code_point_count(message));
+    const qint64 bytes = message.toUtf8().size();
+    // With a passphrase the protected block is what the carrier must hold.
+    if (passphrase_fields->passphrase().isEmpty())
+        char_label->setText(tr("%1 chars / %2 bytes").arg(chars, group_thousands(bytes)));
+    else
+        char_label->setText(
+            tr("%1 chars / %2 bytes, %3 bytes protected")
+                .arg(chars, group_thousands(bytes), group_thousands(quenvale::protected_block_bytes(bytes))));
 }
 
 void EncodeTab::_run_encode() {
@@ -69,8 +78,16 @@ void EncodeTab::_run_encode() {
         refusal = tr("⚠  Message is empty.");
     else if (output.isEmpty())
         refusal = tr("⚠  Please specify an output path.");
+    else if (!passphrase_fields->confirmed())
+        refusal = tr("⚠  The two passphrases differ.");
     if (!refusal.isEmpty()) {
         emit status_msg(refusal, 4000);
+        return;
+    }
+    quenvale::SecretBytes passphrase;
+    if (const quenvale::Status status = quenvale::SecretBytes::from_text(passphrase_fields->passphrase(), &passphrase);
+        !status.ok()) {
+        emit status_msg(tr("✖  Encode failed: %1").arg(status.error()), 8000);
         return;
     }
 
@@ -79,7 +96,7 @@ void EncodeTab::_run_encode() {
     progress->setValue(0);
     progress->show();
 
-    Worker* job = Worker::encode_job(carrier, message, output, this);
+    Worker* job = Worker::encode_job(carrier, message, output, this, std::move(passphrase));
     _start_job(job, this, &EncodeTab::_encode_done);
 }
 
@@ -91,6 +108,8 @@ void EncodeTab::_encode_done(bool ok, const QString& text) {
     if (_refocus)
         msg_edit->setFocus();
     if (ok) {
+        // The message is hidden; its passphrase need not wait in the window any longer.
+        passphrase_fields->clear();
         emit status_msg(tr("✔  Encoded successfully → %1").arg(text), 8000);
         if (!_quiet)
             quenvale::dialogs().information(this, tr("Success"),

@@ -35,6 +35,15 @@ void InfoTab::_build_ui() {
         box_layout->addWidget(body);
         content_layout->addWidget(box);
     }
+    // Beside the help on the methods, what the optional passphrase of the Encode tab adds.
+    auto* passphrase_note = new QLabel(tr("A passphrase encrypts the message before it is hidden: without it "
+                                          "nobody can read the message or change it unnoticed, though anyone who "
+                                          "looks can still see that something is hidden."),
+                                       content);
+    passphrase_note->setTextFormat(Qt::PlainText);
+    passphrase_note->setWordWrap(true);
+    passphrase_note->setObjectName(QStringLiteral("info_label"));
+    content_layout->addWidget(passphrase_note);
     content_layout->addStretch();
     scroll->setWidget(content);
 }

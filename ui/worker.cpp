@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "worker.h"
 
+#include "crypto/open_found_message.h"
+#include "crypto/protected_message.h"
 #include "guarded.h"
-#include "stego_engine.h"
+
+#include <utility>
 
 Worker::Worker(const QString& mode, const QHash<QString, QString>& args, QObject* parent)
     : Worker(mode == u"encode" ? JobKind::encode : JobKind::decode, args.value(QStringLiteral("carrier")),
@@ -14,12 +17,17 @@ Worker::Worker(JobKind kind, const QString& carrier, const QString& message, con
     : QThread(parent), kind(kind), mode(kind == JobKind::encode ? QStringLiteral("encode") : QStringLiteral("decode")),
       carrier(carrier), message(message), output(output), steg_file(steg_file) {}
 
-Worker* Worker::encode_job(const QString& carrier, const QString& message, const QString& output, QObject* parent) {
-    return new Worker(JobKind::encode, carrier, message, output, {}, parent);
+Worker* Worker::encode_job(const QString& carrier, const QString& message, const QString& output, QObject* parent,
+                           quenvale::SecretBytes passphrase) {
+    auto* job = new Worker(JobKind::encode, carrier, message, output, {}, parent);
+    job->_passphrase = std::move(passphrase);
+    return job;
 }
 
-Worker* Worker::decode_job(const QString& steg_file, QObject* parent) {
-    return new Worker(JobKind::decode, {}, {}, {}, steg_file, parent);
+Worker* Worker::decode_job(const QString& steg_file, QObject* parent, quenvale::SecretBytes passphrase) {
+    auto* job = new Worker(JobKind::decode, {}, {}, {}, steg_file, parent);
+    job->_passphrase = std::move(passphrase);
+    return job;
 }
 
 void Worker::request_stop() {
@@ -27,11 +35,27 @@ void Worker::request_stop() {
 }
 
 void Worker::run() {
-    const ProgressCallback report = [this](int percent) { emit progress(percent); };
     // The engine turns its own failures into a result; the guard also catches one on this side of it.
-    const StegoResult result = quenvale::guarded([&] {
-        return kind == JobKind::encode ? StegoEngine::encode(carrier, message, output, report, &_cancel)
-                                       : StegoEngine::decode(steg_file, report, &_cancel);
-    });
+    const StegoResult result =
+        quenvale::guarded([this] { return kind == JobKind::encode ? _run_encode() : _run_decode(); });
     emit finished(result.ok, result.text);
+}
+
+StegoResult Worker::_run_encode() {
+    const ProgressCallback report = [this](int percent) { emit progress(percent); };
+    if (_passphrase.empty())
+        return StegoEngine::encode(carrier, message, output, report, &_cancel);
+    QString block;
+    const quenvale::Status status = quenvale::protect_message(message, _passphrase, &block);
+    _passphrase = {};
+    if (!status.ok())
+        return {false, status.error()};
+    return StegoEngine::encode(carrier, block, output, report, &_cancel);
+}
+
+StegoResult Worker::_run_decode() {
+    const ProgressCallback report = [this](int percent) { emit progress(percent); };
+    const StegoResult found = StegoEngine::decode(steg_file, report, &_cancel);
+    const quenvale::SecretBytes passphrase = std::move(_passphrase);
+    return quenvale::open_found_message(found, passphrase);
 }

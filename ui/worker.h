@@ -2,6 +2,9 @@
 #pragma once
 
 #include "cancellation.h"
+#include "crypto/secret_bytes.h"
+
+#include "stego_engine.h"
 
 #include <QHash>
 #include <QString>
@@ -19,9 +22,13 @@ public:
     // mode decodes the argument "steg_file".
     Worker(const QString& mode, const QHash<QString, QString>& args, QObject* parent = nullptr);
 
+    // With a passphrase, the message is hidden as a protected block; without one, as it is.
     static Worker* encode_job(const QString& carrier, const QString& message, const QString& output,
-                              QObject* parent = nullptr);
-    static Worker* decode_job(const QString& steg_file, QObject* parent = nullptr);
+                              QObject* parent = nullptr, quenvale::SecretBytes passphrase = {});
+    // With a passphrase, a protected message found is opened with it; without one, finding a
+    // protected message reports quenvale::PASSPHRASE_NEEDED.
+    static Worker* decode_job(const QString& steg_file, QObject* parent = nullptr,
+                              quenvale::SecretBytes passphrase = {});
 
     // Asks the running job to stop; it then reports quenvale::CANCELLED and leaves nothing
     // behind. Safe to call from any thread, and more than once.
@@ -47,6 +54,10 @@ protected:
 private:
     Worker(JobKind kind, const QString& carrier, const QString& message, const QString& output,
            const QString& steg_file, QObject* parent);
+    StegoResult _run_encode();
+    StegoResult _run_decode();
 
     quenvale::CancelFlag _cancel{false};
+    // Wiped as soon as the job has used it.
+    quenvale::SecretBytes _passphrase;
 };

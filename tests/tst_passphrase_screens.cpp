@@ -1,0 +1,277 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app_info.h"
+#include "crypto/key_cost.h"
+#include "crypto/protected_message.h"
+#include "crypto/secret_bytes.h"
+#include "decode_tab.h"
+#include "encode_tab.h"
+#include "file_picker_row.h"
+#include "fixtures.h"
+#include "main_window.h"
+#include "passphrase_fields.h"
+#include "recording_dialogs.h"
+#include "stego_engine.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+
+#include <memory>
+
+namespace {
+
+const QString PASSPHRASE = QStringLiteral("tulip under the bridge");
+
+// Types text into a field as a user would, so that every handler hears it.
+void type(QLineEdit* edit, const QString& text) {
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+// Clicks the button and gives every status text of the job that follows, once done says it ended.
+QStringList run(JobTab* tab, QPushButton* button, const std::function<bool()>& done) {
+    QSignalSpy status(tab, &JobTab::status_msg);
+    QTest::mouseClick(button, Qt::LeftButton);
+    if (!QTest::qWaitFor(done, 30000))
+        return {QStringLiteral("(still running)")};
+    QStringList texts;
+    for (const QList<QVariant>& call : status)
+        texts << call.at(0).toString();
+    return texts;
+}
+
+} // namespace
+
+class TestPassphraseScreens final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void counter_shows_protected_size();
+    void show_box_unmasks_data();
+    void show_box_unmasks();
+    void mismatch_is_refused();
+    void protects_and_clears();
+    void decode_data();
+    void decode();
+    void passphrase_is_never_shown_or_stored();
+
+private:
+    QString _path(const QString& name) const { return _dir->filePath(name); }
+    // Hides message in notes.txt as notes_steg.txt, protected by passphrase when one is given.
+    void _write_steg(const QString& message, const QString& passphrase);
+
+    std::unique_ptr<QTemporaryDir> _dir;
+    std::unique_ptr<quenvale::KeyCostOverride> _cost;
+    QTemporaryDir _settings_dir;
+};
+
+void TestPassphraseScreens::initTestCase() {
+    // Cheap keys: the screens' behaviour does not depend on how long a key takes.
+    _cost = std::make_unique<quenvale::KeyCostOverride>(quenvale::KeyCost{1, 8});
+    // Keep the user's real settings out of reach before any QSettings exists.
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(_settings_dir.isValid());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, _settings_dir.path());
+}
+
+void TestPassphraseScreens::init() {
+    _dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(_dir->isValid());
+    fixtures::write_file(_path(QStringLiteral("notes.txt")), "Shopping list\nbread\n");
+}
+
+void TestPassphraseScreens::cleanup() {
+    QVERIFY(QApplication::topLevelWidgets().isEmpty());
+}
+
+void TestPassphraseScreens::_write_steg(const QString& message, const QString& passphrase) {
+    QString text = message;
+    if (!passphrase.isEmpty()) {
+        quenvale::SecretBytes secret;
+        QVERIFY(quenvale::SecretBytes::from_text(passphrase, &secret).ok());
+        QVERIFY(quenvale::protect_message(message, secret, &text).ok());
+    }
+    QVERIFY(StegoEngine::encode(_path(QStringLiteral("notes.txt")), text, _path(QStringLiteral("notes_steg.txt"))).ok);
+}
+
+void TestPassphraseScreens::counter_shows_protected_size() {
+    EncodeTab tab;
+    tab.msg_edit->setPlainText(QStringLiteral("Grüße"));
+    QCOMPARE(tab.char_label->text(), QStringLiteral("5 chars / 7 bytes"));
+    type(tab.passphrase_fields->passphrase_edit, QStringLiteral("p"));
+    const QString expected =
+        QStringLiteral("5 chars / 7 bytes, %1 bytes protected").arg(quenvale::protected_block_bytes(7));
+    QCOMPARE(tab.char_label->text(), expected);
+    tab.passphrase_fields->passphrase_edit->clear();
+    QCOMPARE(tab.char_label->text(), QStringLiteral("5 chars / 7 bytes"));
+}
+
+void TestPassphraseScreens::show_box_unmasks_data() {
+    QTest::addColumn<bool>("encode");
+    QTest::newRow("encode") << true;
+    QTest::newRow("decode") << false;
+}
+
+void TestPassphraseScreens::show_box_unmasks() {
+    QFETCH(bool, encode);
+    EncodeTab encode_tab;
+    DecodeTab decode_tab;
+    PassphraseFields* fields = encode ? encode_tab.passphrase_fields : decode_tab.passphrase_fields;
+    QCOMPARE(fields->repeat_edit != nullptr, encode);
+    QList<QLineEdit*> edits{fields->passphrase_edit};
+    if (fields->repeat_edit != nullptr)
+        edits << fields->repeat_edit;
+    for (QLineEdit* edit : edits)
+        QCOMPARE(edit->echoMode(), QLineEdit::Password);
+    fields->show_box->setChecked(true);
+    for (QLineEdit* edit : edits)
+        QCOMPARE(edit->echoMode(), QLineEdit::Normal);
+    fields->show_box->setChecked(false);
+    for (QLineEdit* edit : edits)
+        QCOMPARE(edit->echoMode(), QLineEdit::Password);
+}
+
+// A typo in either entry would lock the user out of their own message: nothing is written.
+void TestPassphraseScreens::mismatch_is_refused() {
+    RecordingDialogs dialogs;
+    EncodeTab tab;
+    QSignalSpy status(&tab, &EncodeTab::status_msg);
+    tab.carrier_picker->set_path(_path(QStringLiteral("notes.txt")));
+    tab.msg_edit->setPlainText(QStringLiteral("secret"));
+    type(tab.passphrase_fields->passphrase_edit, PASSPHRASE);
+    type(tab.passphrase_fields->repeat_edit, PASSPHRASE + u'.');
+    QTest::mouseClick(tab.encode_btn, Qt::LeftButton);
+    QCOMPARE(status.size(), 1);
+    QCOMPARE(status.at(0).at(0).toString(), QStringLiteral("⚠  The two passphrases differ."));
+    QCOMPARE(status.at(0).at(1).toInt(), 4000);
+    QVERIFY(tab.encode_btn->isEnabled());
+    QVERIFY(!QFileInfo::exists(_path(QStringLiteral("notes_steg.txt"))));
+    QVERIFY(dialogs.calls.isEmpty());
+}
+
+void TestPassphraseScreens::protects_and_clears() {
+    RecordingDialogs dialogs;
+    EncodeTab tab;
+    tab.carrier_picker->set_path(_path(QStringLiteral("notes.txt")));
+    tab.msg_edit->setPlainText(QStringLiteral("meet at noon"));
+    type(tab.passphrase_fields->passphrase_edit, PASSPHRASE);
+    type(tab.passphrase_fields->repeat_edit, PASSPHRASE);
+    const QStringList texts = run(&tab, tab.encode_btn, [&] { return tab.encode_btn->isEnabled(); });
+    const QString steg = _path(QStringLiteral("notes_steg.txt"));
+    QCOMPARE(texts, QStringList{QStringLiteral("✔  Encoded successfully → ") + steg});
+    // The file holds the protected block, not the message.
+    const StegoResult found = StegoEngine::decode(steg);
+    QVERIFY(found.ok);
+    QVERIFY(quenvale::is_protected_message(found.text));
+    QVERIFY(!found.text.contains(u"noon"));
+    QVERIFY(tab.passphrase_fields->passphrase_edit->text().isEmpty());
+    QVERIFY(tab.passphrase_fields->repeat_edit->text().isEmpty());
+    QCOMPARE(tab.msg_edit->toPlainText(), QStringLiteral("meet at noon"));
+}
+
+void TestPassphraseScreens::decode_data() {
+    QTest::addColumn<QString>("hidden_with");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<bool>("passphrase_focused");
+    QTest::addColumn<bool>("field_cleared");
+    // Asked for, not refused: the message is there, and the passphrase is what comes next.
+    QTest::newRow("protected, none typed")
+        << PASSPHRASE << QString()
+        << QStringLiteral("⚠  The hidden message is protected: type its passphrase and decode again.") << QString()
+        << QStringList() << true << true;
+    QTest::newRow("protected, right one") << PASSPHRASE << PASSPHRASE << QStringLiteral("✔  Message decoded (12 chars)")
+                                          << QStringLiteral("meet at noon") << QStringList() << false << true;
+    QTest::newRow("protected, wrong one")
+        << PASSPHRASE << QStringLiteral("tulip under the bridges")
+        << QStringLiteral("✖  Wrong passphrase, or the hidden message was changed.") << QString()
+        << QStringList{QStringLiteral("warning|Decode Failed|Wrong passphrase, or the hidden message was changed.")}
+        << true << false;
+    QTest::newRow("plain, one typed anyway")
+        << QString() << PASSPHRASE << QStringLiteral("✔  Message decoded (12 chars)") << QStringLiteral("meet at noon")
+        << QStringList() << false << true;
+}
+
+void TestPassphraseScreens::decode() {
+    QFETCH(QString, hidden_with);
+    QFETCH(QString, typed);
+    QFETCH(QString, status);
+    QFETCH(QString, result);
+    QFETCH(QStringList, boxes);
+    QFETCH(bool, passphrase_focused);
+    QFETCH(bool, field_cleared);
+    _write_steg(QStringLiteral("meet at noon"), hidden_with);
+    RecordingDialogs dialogs;
+    DecodeTab tab;
+    tab.show();
+    tab.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&tab));
+    tab.steg_picker->set_path(_path(QStringLiteral("notes_steg.txt")));
+    type(tab.passphrase_fields->passphrase_edit, typed);
+    tab.decode_btn->setFocus();
+    const QStringList texts = run(&tab, tab.decode_btn, [&] { return tab.decode_btn->isEnabled(); });
+    QCOMPARE(texts, QStringList{status});
+    QCOMPARE(tab.result_edit->toPlainText(), result);
+    QCOMPARE(tab.copy_btn->isEnabled(), !result.isEmpty());
+    QStringList shown;
+    for (const RecordingDialogs::Call& call : dialogs.calls)
+        shown << call.kind + u'|' + call.title + u'|' + call.text;
+    QCOMPARE(shown, boxes);
+    QCOMPARE(QApplication::focusWidget() == tab.passphrase_fields->passphrase_edit, passphrase_focused);
+    QCOMPARE(tab.passphrase_fields->passphrase_edit->text().isEmpty(), field_cleared);
+}
+
+// Through the whole window, both ways: the passphrase reaches no status text, no box and not the
+// settings file.
+void TestPassphraseScreens::passphrase_is_never_shown_or_stored() {
+    RecordingDialogs dialogs;
+    QStringList texts;
+    {
+        MainWindow window;
+        window.show();
+        connect(window.encode_tab, &EncodeTab::status_msg, this, [&](const QString& text) { texts << text; });
+        connect(window.decode_tab, &DecodeTab::status_msg, this, [&](const QString& text) { texts << text; });
+        EncodeTab* encode = window.encode_tab;
+        encode->carrier_picker->set_path(_path(QStringLiteral("notes.txt")));
+        encode->msg_edit->setPlainText(QStringLiteral("meet at noon"));
+        type(encode->passphrase_fields->passphrase_edit, PASSPHRASE);
+        type(encode->passphrase_fields->repeat_edit, PASSPHRASE + u'!');
+        QTest::mouseClick(encode->encode_btn, Qt::LeftButton);
+        type(encode->passphrase_fields->repeat_edit, PASSPHRASE);
+        run(encode, encode->encode_btn, [&] { return encode->encode_btn->isEnabled(); });
+        DecodeTab* decode = window.decode_tab;
+        decode->steg_picker->set_path(_path(QStringLiteral("notes_steg.txt")));
+        for (const QString& typed : {QString(), QString(PASSPHRASE + u'?'), PASSPHRASE}) {
+            type(decode->passphrase_fields->passphrase_edit, typed);
+            run(decode, decode->decode_btn, [&] { return decode->decode_btn->isEnabled(); });
+        }
+        QCOMPARE(decode->result_edit->toPlainText(), QStringLiteral("meet at noon"));
+        window.statusBar()->showMessage(QString());
+        window.close();
+    }
+    QCOMPARE(texts.size(), 5);
+    for (const RecordingDialogs::Call& call : dialogs.calls)
+        texts << call.title << call.text;
+    for (const QString& text : texts)
+        QVERIFY2(!text.contains(u"tulip"), qPrintable(text));
+    QSettings settings(ORG_NAME, APP_NAME);
+    QVERIFY(QFileInfo::exists(settings.fileName()));
+    QVERIFY(!fixtures::read_file(settings.fileName()).contains("tulip"));
+}
+
+QTEST_MAIN(TestPassphraseScreens)
+#include "tst_passphrase_screens.moc"
