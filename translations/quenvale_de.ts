@@ -206,6 +206,10 @@ Text- und Binärdateien haben praktisch unbegrenzte Kapazität.</translation>
         <source>Empties the extracted message</source>
         <translation>Leert das Feld mit der ausgelesenen Nachricht</translation>
     </message>
+    <message>
+        <source>⚠  The hidden message is protected: type its passphrase and decode again.</source>
+        <translation>⚠  Die versteckte Nachricht ist geschützt: Passphrase eingeben und erneut entschlüsseln.</translation>
+    </message>
 </context>
 <context>
     <name>EncodeTab</name>
@@ -381,6 +385,14 @@ Ausgabe: %1</translation>
         <source>Note: JPEG and GIF carriers will be saved as PNG to preserve LSB data.</source>
         <translation>Hinweis: JPEG- und GIF-Trägerdateien werden als PNG gespeichert, damit die LSB-Daten erhalten bleiben.</translation>
     </message>
+    <message>
+        <source>%1 chars / %2 bytes, %3 bytes protected</source>
+        <translation>%1 Zeichen / %2 Bytes, geschützt %3 Bytes</translation>
+    </message>
+    <message>
+        <source>⚠  The two passphrases differ.</source>
+        <translation>⚠  Die beiden Passphrasen stimmen nicht überein.</translation>
+    </message>
 </context>
 <context>
     <name>FilePickerRow</name>
@@ -395,6 +407,13 @@ Ausgabe: %1</translation>
     <message>
         <source>Open File</source>
         <translation>Datei öffnen</translation>
+    </message>
+</context>
+<context>
+    <name>InfoTab</name>
+    <message>
+        <source>A passphrase encrypts the message before it is hidden: without it nobody can read the message or change it unnoticed, though anyone who looks can still see that something is hidden.</source>
+        <translation>Eine Passphrase verschlüsselt die Nachricht, bevor sie versteckt wird: Ohne sie kann niemand die Nachricht lesen oder unbemerkt ändern; dass etwas versteckt ist, sieht ein genauer Blick aber weiterhin.</translation>
     </message>
 </context>
 <context>
@@ -458,6 +477,61 @@ Ausgabe: %1</translation>
     <message>
         <source>Stop</source>
         <translation>Anhalten</translation>
+    </message>
+</context>
+<context>
+    <name>PassphraseFields</name>
+    <message>
+        <source>Passphrase (optional)…</source>
+        <translation>Passphrase (optional)…</translation>
+    </message>
+    <message>
+        <source>Passphrase, if the message has one…</source>
+        <translation>Passphrase, falls die Nachricht eine hat…</translation>
+    </message>
+    <message>
+        <source>Passphrase for hiding</source>
+        <translation>Passphrase zum Verstecken</translation>
+    </message>
+    <message>
+        <source>Passphrase for reading</source>
+        <translation>Passphrase zum Lesen</translation>
+    </message>
+    <message>
+        <source>Optional: encrypts the message so that only this passphrase reads it</source>
+        <translation>Optional: verschlüsselt die Nachricht, sodass nur diese Passphrase sie lesen kann</translation>
+    </message>
+    <message>
+        <source>The passphrase of a protected message</source>
+        <translation>Die Passphrase einer geschützten Nachricht</translation>
+    </message>
+    <message>
+        <source>Repeat the passphrase…</source>
+        <translation>Passphrase wiederholen…</translation>
+    </message>
+    <message>
+        <source>Passphrase for hiding, again</source>
+        <translation>Passphrase zum Verstecken, Wiederholung</translation>
+    </message>
+    <message>
+        <source>The same passphrase again, to catch a typo</source>
+        <translation>Dieselbe Passphrase noch einmal, um Tippfehler zu erkennen</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>Zeigen</translation>
+    </message>
+    <message>
+        <source>Show the passphrase for hiding</source>
+        <translation>Passphrase zum Verstecken zeigen</translation>
+    </message>
+    <message>
+        <source>Show the passphrase for reading</source>
+        <translation>Passphrase zum Lesen zeigen</translation>
+    </message>
+    <message>
+        <source>Shows the passphrase as typed instead of dots</source>
+        <translation>Zeigt die Passphrase als Text statt als Punkte</translation>
     </message>
 </context>
 <context>
