@@ -8,9 +8,11 @@ namespace quenvale {
 
 // The command line as given, every value kept as its exact bytes.
 struct Invocation {
-    QByteArrayList positional;    // the command first
-    QByteArrayList messages;      // -m, --message
-    QByteArrayList message_files; // -f, --message-file
+    QByteArrayList positional;       // the command first
+    QByteArrayList messages;         // -m, --message
+    QByteArrayList message_files;    // -f, --message-file
+    bool ask_passphrase = false;     // --passphrase
+    QByteArrayList passphrase_files; // --passphrase-file
     bool help = false;
     bool version = false;
     QByteArray usage_error; // why the line cannot be read; empty when it can

@@ -12,7 +12,7 @@ _quenvale_cli() {
         COMPREPLY=()
         return
         ;;
-    -f | --message-file)
+    -f | --message-file | --passphrase-file)
         COMPREPLY=()
         return
         ;;
@@ -29,7 +29,7 @@ _quenvale_cli() {
                 options_ended=1
                 continue
                 ;;
-            -m | --message | -f | --message-file)
+            -m | --message | -f | --message-file | --passphrase-file)
                 ((i++))
                 continue
                 ;;
@@ -43,6 +43,8 @@ _quenvale_cli() {
 
     if [[ $cur == -* && -z $options_ended ]]; then
         local options="-h --help -V --version --"
+        [[ -z $command || $command == encode || $command == decode ]] &&
+            options="--passphrase --passphrase-file $options"
         [[ -z $command || $command == encode ]] && options="-m --message -f --message-file $options"
         mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
     elif [[ -z $command || $command == help ]]; then

@@ -3,11 +3,15 @@
 
 #include "app_info.h"
 #include "cancel_on_signals.h"
+#include "crypto/open_found_message.h"
+#include "crypto/protected_message.h"
+#include "crypto/secret_bytes.h"
 #include "frame/utf8.h"
 #include "parse_arguments.h"
 #include "path_argument.h"
 #include "progress_bar.h"
 #include "read_message.h"
+#include "read_passphrase.h"
 #include "standard_output.h"
 #include "stego_engine.h"
 #include "system_io.h"
@@ -27,6 +31,8 @@ using namespace quenvale;
 
 constexpr int EXIT_FAILED = 1;
 constexpr int EXIT_USAGE = 2;
+// Decoding found a protected message, and no passphrase was given.
+constexpr int EXIT_PROTECTED = 3;
 constexpr int STDERR_FD = 2;
 
 void write_err(const QByteArray& bytes) {
@@ -42,6 +48,12 @@ int usage_error(const QByteArray& reason) {
 int failure(const QString& reason) {
     write_err("quenvale-cli: " + reason.toLocal8Bit() + '\n');
     return EXIT_FAILED;
+}
+
+// Input the user must correct, such as a passphrase that cannot be used: no pointer to --help.
+int refused(const QString& reason) {
+    write_err("quenvale-cli: " + reason.toLocal8Bit() + '\n');
+    return EXIT_USAGE;
 }
 
 int print(const QByteArray& bytes) {
@@ -82,12 +94,47 @@ int refuse_message(const QByteArray& command) {
     return usage_error(command + " takes no message: -m and -f belong to encode.");
 }
 
+// The passphrase options given for a run of command, when they can be used.
+std::optional<int> refuse_passphrase_options(const Invocation& invocation, const QByteArray& command) {
+    const qsizetype given = (invocation.ask_passphrase ? 1 : 0) + invocation.passphrase_files.size();
+    if (given > 0 && command != "encode" && command != "decode")
+        return usage_error(command + " takes no passphrase: --passphrase and --passphrase-file belong to encode and "
+                                     "decode.");
+    if (given > 1)
+        return usage_error("give the passphrase once: --passphrase or --passphrase-file FILE.");
+    return std::nullopt;
+}
+
+// Reads the passphrase the options ask for into *passphrase, which stays empty without one.
+// Returns an exit status when the run must end.
+std::optional<int> read_passphrase(const Invocation& invocation, const QString& passphrase_path, bool confirm,
+                                   SecretBytes* passphrase) {
+    if (!invocation.ask_passphrase && invocation.passphrase_files.isEmpty())
+        return std::nullopt;
+    const PassphraseRead read = invocation.ask_passphrase ? ask_passphrase(confirm, passphrase)
+                                                          : read_passphrase_file(invocation.passphrase_files.first(),
+                                                                                 passphrase_path, passphrase);
+    if (stopped_by_signal())
+        return signal_exit_status();
+    switch (read.outcome) {
+    case PassphraseRead::Outcome::read:
+        return std::nullopt;
+    case PassphraseRead::Outcome::refused:
+        return refused(read.reason);
+    case PassphraseRead::Outcome::failed:
+        break;
+    }
+    return failure(read.reason);
+}
+
 int run_look_up(const Invocation& invocation) {
     const QByteArray& command = invocation.positional.first();
     if (invocation.positional.size() != 2)
         return usage_error(command + " needs exactly one FILE.");
     if (!invocation.messages.isEmpty() || !invocation.message_files.isEmpty())
         return refuse_message(command);
+    if (const std::optional<int> refusal = refuse_passphrase_options(invocation, command))
+        return *refusal;
     QString path;
     if (const Status named = path_argument(invocation.positional[1], &path); !named.ok())
         return failure(named.error());
@@ -100,17 +147,26 @@ int run_look_up(const Invocation& invocation) {
 int run_encode(const Invocation& invocation) {
     if (invocation.positional.size() != 3 || invocation.messages.size() + invocation.message_files.size() > 1)
         return usage_error("encode needs CARRIER OUTPUT and at most one of -m TEXT or -f MESSAGE_FILE.");
+    if (const std::optional<int> refusal = refuse_passphrase_options(invocation, "encode"))
+        return *refusal;
     // Every file name is checked before anything is read or written.
     QString carrier;
     QString output;
     QString message_path;
+    QString passphrase_path;
     Status named = path_argument(invocation.positional[1], &carrier);
     if (named.ok())
         named = path_argument(invocation.positional[2], &output);
     if (named.ok() && !invocation.message_files.isEmpty())
         named = path_argument(invocation.message_files.first(), &message_path);
+    if (named.ok() && !invocation.passphrase_files.isEmpty())
+        named = path_argument(invocation.passphrase_files.first(), &passphrase_path);
     if (!named.ok())
         return failure(named.error());
+    // Asked before the message, which may be typed on the same terminal afterwards.
+    SecretBytes passphrase;
+    if (const std::optional<int> ended = read_passphrase(invocation, passphrase_path, true, &passphrase))
+        return *ended;
     QByteArray message = invocation.messages.value(0);
     if (invocation.messages.isEmpty()) {
         const Status read = invocation.message_files.isEmpty()
@@ -124,7 +180,17 @@ int run_encode(const Invocation& invocation) {
     if (!is_valid_utf8(message))
         return usage_error("the message is not valid UTF-8.");
     // The bytes are let go once decoded: a large message is not held twice over.
-    const QString text = decode_utf8(std::exchange(message, QByteArray()));
+    QString text = decode_utf8(std::exchange(message, QByteArray()));
+    if (!passphrase.empty()) {
+        QString block;
+        const Status sealed = protect_message(text, passphrase, &block);
+        passphrase = {};
+        if (stopped_by_signal())
+            return signal_exit_status();
+        if (!sealed.ok())
+            return failure(sealed.error());
+        text = std::move(block);
+    }
     std::unique_ptr<ProgressBar> bar;
     const StegoResult result =
         StegoEngine::encode(carrier, text, output, progress_for_terminal(&bar), signal_cancel_flag());
@@ -137,12 +203,28 @@ int run_decode(const Invocation& invocation) {
         return usage_error("decode needs exactly one STEG_FILE.");
     if (!invocation.messages.isEmpty() || !invocation.message_files.isEmpty())
         return refuse_message("decode");
+    if (const std::optional<int> refusal = refuse_passphrase_options(invocation, "decode"))
+        return *refusal;
     QString steg_file;
-    if (const Status named = path_argument(invocation.positional[1], &steg_file); !named.ok())
+    QString passphrase_path;
+    Status named = path_argument(invocation.positional[1], &steg_file);
+    if (named.ok() && !invocation.passphrase_files.isEmpty())
+        named = path_argument(invocation.passphrase_files.first(), &passphrase_path);
+    if (!named.ok())
         return failure(named.error());
+    SecretBytes passphrase;
+    if (const std::optional<int> ended = read_passphrase(invocation, passphrase_path, false, &passphrase))
+        return *ended;
     std::unique_ptr<ProgressBar> bar;
-    const StegoResult result = StegoEngine::decode(steg_file, progress_for_terminal(&bar), signal_cancel_flag());
+    const StegoResult found = StegoEngine::decode(steg_file, progress_for_terminal(&bar), signal_cancel_flag());
     bar.reset();
+    const StegoResult result = open_found_message(found, passphrase);
+    passphrase = {};
+    if (!stopped_by_signal() && !result.ok && result.text == PASSPHRASE_NEEDED) {
+        write_err("quenvale-cli: the hidden message is protected by a passphrase: decode it with --passphrase or "
+                  "--passphrase-file FILE.\n");
+        return EXIT_PROTECTED;
+    }
     return report(result, result.text.toUtf8());
 }
 

@@ -19,18 +19,29 @@ const CommandHelp COMMANDS[] = {
                  "\n"
                  "Prints an estimate of how much FILE can carry, or Unknown when it cannot tell.\n"},
     {"encode", "Usage: quenvale-cli encode CARRIER OUTPUT [-m TEXT | -f MESSAGE_FILE]\n"
+               "                           [--passphrase | --passphrase-file FILE]\n"
                "\n"
                "Writes OUTPUT, a copy of CARRIER that also carries the message, and prints the path\n"
                "actually written: JPEG and GIF output is saved as .png, audio output as .wav.\n"
                "The message is TEXT, the contents of MESSAGE_FILE, or else all of standard input,\n"
                "taken byte for byte; it must be valid UTF-8 and at most 4 GiB.\n"
+               "With a passphrase the message is encrypted first (Argon2id, XChaCha20-Poly1305):\n"
+               "only that passphrase reads it back. The passphrase is never an argument.\n"
                "\n"
                "Options:\n"
                "  -m, --message TEXT               the message\n"
-               "  -f, --message-file MESSAGE_FILE  read the message from MESSAGE_FILE\n"},
-    {"decode", "Usage: quenvale-cli decode STEG_FILE\n"
+               "  -f, --message-file MESSAGE_FILE  read the message from MESSAGE_FILE\n"
+               "  --passphrase                     ask for a passphrase on the terminal, twice\n"
+               "  --passphrase-file FILE           the passphrase is the first line of FILE\n"},
+    {"decode", "Usage: quenvale-cli decode STEG_FILE [--passphrase | --passphrase-file FILE]\n"
                "\n"
-               "Writes the hidden message to standard output exactly as it was hidden.\n"},
+               "Writes the hidden message to standard output exactly as it was hidden. A message\n"
+               "protected by a passphrase needs that passphrase; without one the run ends with\n"
+               "exit status 3.\n"
+               "\n"
+               "Options:\n"
+               "  --passphrase                     ask for the passphrase on the terminal\n"
+               "  --passphrase-file FILE           the passphrase is the first line of FILE\n"},
     {"help", "Usage: quenvale-cli help [COMMAND]\n"
              "\n"
              "Shows the help of COMMAND, or the general help.\n"},
@@ -42,8 +53,8 @@ QByteArray usage_text() {
     return QByteArrayLiteral("Usage:\n"
                              "  quenvale-cli method FILE\n"
                              "  quenvale-cli capacity FILE\n"
-                             "  quenvale-cli encode CARRIER OUTPUT [-m TEXT | -f MESSAGE_FILE]\n"
-                             "  quenvale-cli decode STEG_FILE\n"
+                             "  quenvale-cli encode CARRIER OUTPUT [-m TEXT | -f MESSAGE_FILE] [PASSPHRASE]\n"
+                             "  quenvale-cli decode STEG_FILE [PASSPHRASE]\n"
                              "  quenvale-cli help [COMMAND]\n"
                              "  quenvale-cli --help | --version\n"
                              "\n"
@@ -54,14 +65,18 @@ QByteArray usage_text() {
                              "Options, accepted anywhere on the line:\n"
                              "  -m, --message TEXT               the message to hide (encode)\n"
                              "  -f, --message-file MESSAGE_FILE  read the message to hide from a file (encode)\n"
+                             "  --passphrase                     PASSPHRASE: ask on the terminal without echo\n"
+                             "                                   (encode asks twice)\n"
+                             "  --passphrase-file FILE           PASSPHRASE: the first line of FILE\n"
                              "  -h, --help                       this help; COMMAND --help shows a command's\n"
                              "  -V, --version                    the version\n"
                              "  --                               what follows are file names, even when they\n"
                              "                                   start with -\n"
                              "\n"
-                             "Exit status: 0 success, 1 the operation failed, 2 a usage error or a message\n"
-                             "that is not valid UTF-8, 128 + the signal's number when SIGINT, SIGTERM or SIGHUP\n"
-                             "stopped the run.\n");
+                             "Exit status: 0 success, 1 the operation failed, 2 a usage error, a message that\n"
+                             "is not valid UTF-8 or a passphrase that cannot be used, 3 decode found a message\n"
+                             "protected by a passphrase and none was given, 128 + the signal's number when\n"
+                             "SIGINT, SIGTERM or SIGHUP stopped the run.\n");
 }
 
 std::optional<QByteArray> usage_text(QByteArrayView command) {

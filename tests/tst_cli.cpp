@@ -12,8 +12,10 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 using fixtures::entries;
@@ -97,10 +99,37 @@ public:
     bool is_open() const { return _fd >= 0; }
     QString far_end() const { return QString::fromLocal8Bit(ptsname(_fd)); }
     bool type(const QByteArray& keys) const { return write(_fd, keys.constData(), keys.size()) == keys.size(); }
+    bool echoes() const {
+        termios settings{};
+        return tcgetattr(_fd, &settings) == 0 && (settings.c_lflag & ECHO) != 0;
+    }
+    // What the program has written to the terminal so far, waiting up to a second for more.
+    QByteArray shown() const {
+        QByteArray text;
+        char buffer[256];
+        pollfd ready{_fd, POLLIN, 0};
+        while (poll(&ready, 1, 1000) > 0) {
+            const ssize_t got = read(_fd, buffer, sizeof buffer);
+            if (got <= 0)
+                break;
+            text.append(buffer, got);
+        }
+        return text;
+    }
 
 private:
     int _fd;
 };
+
+// Gives the process a session of its own whose controlling terminal is the pseudo-terminal, so
+// that /dev/tty is that. The descriptor stays open, so the terminal never hangs up in between.
+void run_on_terminal(QProcess& process, const PseudoTerminal& terminal) {
+    const QByteArray far_end = QFile::encodeName(terminal.far_end());
+    process.setChildProcessModifier([far_end] {
+        setsid();
+        open(far_end.constData(), O_RDWR);
+    });
+}
 
 } // namespace
 
@@ -119,6 +148,11 @@ private slots:
     void message_sources();
     void terminal_input_data();
     void terminal_input();
+    void passphrase_files_data();
+    void passphrase_files();
+    void passphrase_on_terminal_data();
+    void passphrase_on_terminal();
+    void stop_at_passphrase_prompt();
     void output_failures_data();
     void output_failures();
     void message_limits_data();
@@ -201,6 +235,15 @@ void TestCli::commands_data() {
     QTest::newRow("-m twice") << "encode @/plain.bin @/o.bin -m x --message y" << 2 << QByteArray()
                               << QByteArray("quenvale-cli: ");
     QTest::newRow("-m for decode") << "decode @/plain.bin -m x" << 2 << QByteArray() << QByteArray("quenvale-cli: ");
+    QTest::newRow("a passphrase for capacity")
+        << "capacity @/notes.txt --passphrase" << 2 << QByteArray() << QByteArray("quenvale-cli: capacity takes no ");
+    QTest::newRow("both passphrase options") << "decode @/plain.bin --passphrase --passphrase-file @/notes.txt" << 2
+                                             << QByteArray() << QByteArray("quenvale-cli: give the passphrase once");
+    QTest::newRow("two passphrase files")
+        << "encode @/plain.bin @/o.bin -m x --passphrase-file @/notes.txt --passphrase-file @/notes.txt" << 2
+        << QByteArray() << QByteArray("quenvale-cli: give the passphrase once");
+    QTest::newRow("a passphrase as a value")
+        << "encode @/plain.bin @/o.bin -m x --passphrase=secret" << 2 << QByteArray() << QByteArray("quenvale-cli: ");
     QTest::newRow("help for an unknown command") << "help hide" << 2 << QByteArray() << QByteArray("quenvale-cli: ");
     QTest::newRow("help for two commands") << "help encode decode" << 2 << QByteArray() << QByteArray("quenvale-cli: ");
 }
@@ -231,7 +274,7 @@ void TestCli::help_data() {
     QTest::newRow("help COMMAND") << "help encode" << encode;
     QTest::newRow("COMMAND --help") << "encode --help" << encode;
     QTest::newRow("COMMAND with arguments --help") << "encode a.png b.png -m x --help" << encode;
-    QTest::newRow("-h COMMAND") << "-h decode" << QByteArray("Usage: quenvale-cli decode STEG_FILE");
+    QTest::newRow("-h COMMAND") << "-h decode" << QByteArray("Usage: quenvale-cli decode STEG_FILE [--passphrase | --passphrase-file FILE]");
     QTest::newRow("help help") << "help help" << QByteArray("Usage: quenvale-cli help [COMMAND]");
 }
 
@@ -357,6 +400,140 @@ void TestCli::terminal_input() {
     QCOMPARE(encoded.err, WAITING);
     const Run decoded = run({QStringLiteral("decode"), QStringLiteral("out.bin")});
     QCOMPARE(decoded.out, message);
+}
+
+// A protected message round trip through passphrase files, and every way a passphrase file or
+// option is refused; a refused passphrase writes nothing.
+void TestCli::passphrase_files_data() {
+    QTest::addColumn<QByteArray>("file");     // the encode run's passphrase file
+    QTest::addColumn<QString>("decode_with"); // extra arguments of the decode run
+    QTest::addColumn<int>("exit_code");       // of the decode run, or of the encode run when it fails
+    QTest::addColumn<QByteArray>("out");
+    QTest::addColumn<QByteArray>("err");
+    const QByteArray protected_text =
+        "quenvale-cli: the hidden message is protected by a passphrase: decode it with --passphrase or "
+        "--passphrase-file FILE.\n";
+    QTest::newRow("same file") << QByteArray("tulip\nnext line\n") << "--passphrase-file same" << 0
+                               << QByteArray("meet at noon") << QByteArray();
+    QTest::newRow("first line only, Windows line end") << QByteArray("tulip\r\n") << "--passphrase-file=plain_tulip"
+                                                       << 0 << QByteArray("meet at noon") << QByteArray();
+    QTest::newRow("no line end") << QByteArray("tulip") << "--passphrase-file plain_tulip" << 0
+                                 << QByteArray("meet at noon") << QByteArray();
+    QTest::newRow("no passphrase") << QByteArray("tulip\n") << "" << 3 << QByteArray() << protected_text;
+    QTest::newRow("wrong passphrase") << QByteArray("tulip\n") << "--passphrase-file wrong" << 1 << QByteArray()
+                                      << QByteArray(
+                                             "quenvale-cli: Wrong passphrase, or the hidden message was changed.\n");
+    QTest::newRow("decode file missing")
+        << QByteArray("tulip\n") << "--passphrase-file none" << 1 << QByteArray()
+        << QByteArray("quenvale-cli: Cannot read the passphrase file none: No such file or directory\n");
+    QTest::newRow("empty file") << QByteArray() << "" << 2 << QByteArray()
+                                << QByteArray("quenvale-cli: The passphrase in same is empty, and an empty one "
+                                              "protects nothing.\n");
+    QTest::newRow("empty first line")
+        << QByteArray("\ntulip\n") << "" << 2 << QByteArray()
+        << QByteArray("quenvale-cli: The passphrase in same is empty, and an empty one protects nothing.\n");
+    QTest::newRow("not UTF-8") << QByteArray("tul\xffip\n") << "" << 2 << QByteArray()
+                               << QByteArray("quenvale-cli: The passphrase in same is not valid UTF-8.\n");
+    QTest::newRow("too long") << QByteArray(4097, 'p') << "" << 2 << QByteArray()
+                              << QByteArray("quenvale-cli: The passphrase in same is longer than 4096 bytes.\n");
+}
+
+void TestCli::passphrase_files() {
+    QFETCH(QByteArray, file);
+    QFETCH(QString, decode_with);
+    QFETCH(int, exit_code);
+    QFETCH(QByteArray, out);
+    QFETCH(QByteArray, err);
+    write_file(path(QStringLiteral("same")), file);
+    write_file(path(QStringLiteral("plain_tulip")), "tulip");
+    write_file(path(QStringLiteral("wrong")), "tulips\n");
+    const Run encoded =
+        run({QStringLiteral("encode"), QStringLiteral("notes.txt"), QStringLiteral("steg.txt"), QStringLiteral("-m"),
+             QStringLiteral("meet at noon"), QStringLiteral("--passphrase-file"), QStringLiteral("same")});
+    if (encoded.exit_code != 0) {
+        QCOMPARE(encoded.exit_code, exit_code);
+        QCOMPARE(encoded.err, err);
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("steg.txt"))));
+        return;
+    }
+    QCOMPARE(encoded.err, QByteArray());
+    // The file holds the protected block, never the message.
+    QVERIFY(!read_file(path(QStringLiteral("steg.txt"))).contains("noon"));
+    QStringList args{QStringLiteral("decode"), QStringLiteral("steg.txt")};
+    args << decode_with.split(u' ', Qt::SkipEmptyParts);
+    const Run decoded = run(args);
+    QCOMPARE(decoded.exit_code, exit_code);
+    QCOMPARE(decoded.out, out);
+    QCOMPARE(decoded.err, err);
+}
+
+// --passphrase asks on the terminal, twice when hiding, and never shows what is typed.
+void TestCli::passphrase_on_terminal_data() {
+    QTest::addColumn<QByteArray>("keys");
+    QTest::addColumn<int>("exit_code");
+    QTest::addColumn<QByteArray>("err");
+    QTest::newRow("the same twice") << QByteArray("tulip\ntulip\n") << 0 << QByteArray();
+    QTest::newRow("a typo") << QByteArray("tulip\ntulp\n") << 2
+                            << QByteArray("quenvale-cli: The two passphrases differ.\n");
+    QTest::newRow("nothing typed") << QByteArray("\n\n") << 2
+                                   << QByteArray("quenvale-cli: The passphrase is empty, and an empty one protects "
+                                                 "nothing.\n");
+}
+
+void TestCli::passphrase_on_terminal() {
+    QFETCH(QByteArray, keys);
+    QFETCH(int, exit_code);
+    QFETCH(QByteArray, err);
+    const PseudoTerminal terminal;
+    QVERIFY(terminal.is_open());
+    const auto on_terminal = [&terminal](QProcess& process) { run_on_terminal(process, terminal); };
+    QProcess encode;
+    on_terminal(encode);
+    start(encode, {QStringLiteral("encode"), QStringLiteral("notes.txt"), QStringLiteral("steg.txt"),
+                   QStringLiteral("-m"), QStringLiteral("meet at noon"), QStringLiteral("--passphrase")});
+    QVERIFY(encode.waitForStarted(10000));
+    QCOMPARE(terminal.shown(), QByteArray("Passphrase: "));
+    const qsizetype first_end = keys.indexOf('\n') + 1;
+    QVERIFY(terminal.type(keys.left(first_end)));
+    // Only the line end shows; the typed passphrase does not.
+    QCOMPARE(terminal.shown(), QByteArray("\r\nRepeat the passphrase: "));
+    QVERIFY(terminal.type(keys.mid(first_end)));
+    const Run encoded = finish(encode);
+    QCOMPARE(encoded.exit_code, exit_code);
+    QCOMPARE(encoded.err, err);
+    QVERIFY(!terminal.shown().contains("tul"));
+    if (exit_code != 0) {
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("steg.txt"))));
+        return;
+    }
+    QProcess decode;
+    on_terminal(decode);
+    start(decode, {QStringLiteral("decode"), QStringLiteral("steg.txt"), QStringLiteral("--passphrase")});
+    QVERIFY(decode.waitForStarted(10000));
+    QCOMPARE(terminal.shown(), QByteArray("Passphrase: "));
+    QVERIFY(terminal.type("tulip\n"));
+    const Run decoded = finish(decode);
+    QCOMPARE(decoded.exit_code, 0);
+    QCOMPARE(decoded.out, QByteArray("meet at noon"));
+}
+
+// Ctrl-C at the prompt ends the run with the terminal echoing again, and writes nothing.
+void TestCli::stop_at_passphrase_prompt() {
+    const PseudoTerminal terminal;
+    QVERIFY(terminal.is_open());
+    QProcess encode;
+    run_on_terminal(encode, terminal);
+    start(encode, {QStringLiteral("encode"), QStringLiteral("notes.txt"), QStringLiteral("steg.txt"),
+                   QStringLiteral("-m"), QStringLiteral("x"), QStringLiteral("--passphrase")});
+    QVERIFY(encode.waitForStarted(10000));
+    QCOMPARE(terminal.shown(), QByteArray("Passphrase: "));
+    QVERIFY(!terminal.echoes());
+    QVERIFY(terminal.type("tul"));
+    ::kill(pid_t(encode.processId()), SIGINT);
+    const Run stopped = finish(encode);
+    QCOMPARE(stopped.exit_code, 130);
+    QVERIFY(terminal.echoes());
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("steg.txt"))));
 }
 
 // Whatever cannot be written to standard output is a failure, with the system's reason.
@@ -563,7 +740,13 @@ void TestCli::completion_data() {
     QTest::newRow("options of encode") << "quenvale-cli encode a b --mes"
                                        << "--message --message-file";
     QTest::newRow("options of decode") << "quenvale-cli decode -"
-                                       << "-h --help -V --version --";
+                                       << "--passphrase --passphrase-file -h --help -V --version --";
+    QTest::newRow("options of capacity") << "quenvale-cli capacity -"
+                                         << "-h --help -V --version --";
+    QTest::newRow("passphrase options") << "quenvale-cli encode a b --pass"
+                                        << "--passphrase --passphrase-file";
+    QTest::newRow("a passphrase file: bash offers file names") << "quenvale-cli decode a --passphrase-file "
+                                                               << "";
     QTest::newRow("a command to explain") << "quenvale-cli help ca"
                                           << "capacity";
     QTest::newRow("a file: bash offers file names") << "quenvale-cli decode ste"

@@ -10,6 +10,8 @@
 
 #include <sodium.h>
 
+#include <new>
+
 namespace quenvale {
 
 namespace {
@@ -56,9 +58,7 @@ QByteArray block_bytes(const QString& text) {
     return decoded.decoded;
 }
 
-} // namespace
-
-Status protect_message(const QString& message, const SecretBytes& passphrase, QString* block) {
+Status seal(const QString& message, const SecretBytes& passphrase, QString* block) {
     if (passphrase.empty())
         return QStringLiteral("The passphrase is empty.");
     if (!sodium_ready())
@@ -90,11 +90,7 @@ Status protect_message(const QString& message, const SecretBytes& passphrase, QS
     return {};
 }
 
-bool is_protected_message(const QString& text) {
-    return !block_bytes(text).isEmpty();
-}
-
-Status open_protected_message(const QString& block, const SecretBytes& passphrase, QString* message) {
+Status unseal(const QString& block, const SecretBytes& passphrase, QString* message) {
     const QByteArray bytes = block_bytes(block);
     if (bytes.isEmpty() || passphrase.empty() || !sodium_ready())
         return WRONG_PASSPHRASE;
@@ -118,6 +114,32 @@ Status open_protected_message(const QString& block, const SecretBytes& passphras
     *message = decode_utf8(plain);
     sodium_memzero(plain.data(), static_cast<size_t>(plain.size()));
     return {};
+}
+
+} // namespace
+
+Status protect_message(const QString& message, const SecretBytes& passphrase, QString* block) {
+    try {
+        return seal(message, passphrase, block);
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("Not enough memory to protect this message.");
+    }
+}
+
+bool is_protected_message(const QString& text) {
+    try {
+        return !block_bytes(text).isEmpty();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+Status open_protected_message(const QString& block, const SecretBytes& passphrase, QString* message) {
+    try {
+        return unseal(block, passphrase, message);
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("Not enough memory to open this message.");
+    }
 }
 
 qint64 protected_block_bytes(qint64 message_bytes) {

@@ -13,6 +13,10 @@ namespace quenvale {
 // carries a block like any message and a reader without the passphrase sees what it is.
 inline const QString PROTECTED_PREFIX = QStringLiteral("Quenvale-protected:");
 
+// The longest passphrase the programs take, in UTF-8 bytes: more than anyone types, and little
+// enough to read into guarded memory in one piece.
+constexpr qsizetype MAX_PASSPHRASE_BYTES = 4096;
+
 // Every failure to open a block, whether the passphrase or the block is wrong: the two must
 // look the same to anyone trying passphrases.
 inline const QString WRONG_PASSPHRASE = QStringLiteral("Wrong passphrase, or the hidden message was changed.");

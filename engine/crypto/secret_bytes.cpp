@@ -62,4 +62,8 @@ void SecretBytes::truncate(qsizetype size) {
     _size = size;
 }
 
+bool SecretBytes::equals(const SecretBytes& other) const {
+    return _size == other._size && (_size == 0 || sodium_memcmp(_data, other._data, static_cast<size_t>(_size)) == 0);
+}
+
 } // namespace quenvale

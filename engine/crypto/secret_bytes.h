@@ -30,6 +30,9 @@ public:
     // Keeps the first size bytes; the rest are wiped.
     void truncate(qsizetype size);
 
+    // Compares in a time that does not depend on where the bytes differ.
+    bool equals(const SecretBytes& other) const;
+
 private:
     unsigned char* _data = nullptr;
     qsizetype _size = 0;
