@@ -7,8 +7,10 @@
 //   quenvale-bench --quick    small carriers, one run each (a few seconds)
 //   quenvale-bench --png-settings   time and size of Qt's PNG writer across its quality setting
 //   quenvale-bench --row-io [--quick]   the row by row picture reader and writers beside Qt
+//   quenvale-bench --passphrase   protecting and opening a message beside the key derivation alone
 
 #include "bench_carriers.h"
+#include "bench_passphrase.h"
 #include "bench_row_io.h"
 #include "child_commands.h"
 #include "formats/picture/image_output.h"
@@ -277,9 +279,13 @@ int main(int argc, char** argv) {
     args.removeFirst();
     if (!args.isEmpty() && args[0] == u"--child") {
         args.removeFirst();
+        if (is_passphrase_command(args))
+            return run_passphrase_command(args);
         return is_row_io_command(args) ? run_row_io_command(args) : run_child_command(args);
     }
     const bool quick = args.contains(QStringLiteral("--quick"));
+    if (args.contains(QStringLiteral("--passphrase")))
+        return run_passphrase_bench(QCoreApplication::applicationFilePath());
     if (args.contains(QStringLiteral("--row-io")))
         return run_row_io_bench(QCoreApplication::applicationFilePath(), quick);
     const bool settings = args.contains(QStringLiteral("--png-settings"));
