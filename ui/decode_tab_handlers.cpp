@@ -58,6 +58,24 @@ void DecodeTab::_run_decode() {
     }
 
     _refocus = decode_btn->hasFocus();
+    _start_decode(steg, &DecodeTab::_decode_done);
+}
+
+void DecodeTab::look_for_message(const QString& path) {
+    steg_picker->set_path(path);
+    if (job_running())
+        return;
+    _looking = true;
+    _refocus = false;
+    emit status_msg(tr("🔍  Looking for a hidden message…"), 0);
+    _start_decode(path, &DecodeTab::_look_done);
+}
+
+bool DecodeTab::looking() const {
+    return _looking && job_running();
+}
+
+void DecodeTab::_start_decode(const QString& steg, void (DecodeTab::*done)(bool, const QString&)) {
     decode_btn->setEnabled(false);
     result_edit->clear();
     copy_btn->setEnabled(false);
@@ -65,7 +83,7 @@ void DecodeTab::_run_decode() {
     progress->show();
 
     Worker* job = Worker::decode_job(steg, this);
-    _start_job(job, this, &DecodeTab::_decode_done);
+    _start_job(job, this, done);
 }
 
 void DecodeTab::_decode_done(bool ok, const QString& text) {
@@ -76,15 +94,35 @@ void DecodeTab::_decode_done(bool ok, const QString& text) {
     if (_refocus)
         (ok ? static_cast<QWidget*>(result_edit) : steg_picker->path_edit)->setFocus();
     if (ok) {
-        quenvale::show_plain_text(result_edit, text);
-        copy_btn->setEnabled(true);
-        emit status_msg(tr("✔  Message decoded (%1 chars)").arg(quenvale::code_point_count(text)), 6000);
+        _show_message(text);
     } else {
         result_edit->clear();
         emit status_msg(QStringLiteral("✖  ") + text, 6000);
         if (!_quiet)
             quenvale::dialogs().warning(this, tr("Decode Failed"), text);
     }
+}
+
+// Most files handed to the window carry no message, so finding none is no failure: it raises
+// no box, and the engine's reason stays out of the status bar.
+void DecodeTab::_look_done(bool ok, const QString& text) {
+    _looking = false;
+    progress->hide();
+    decode_btn->setEnabled(true);
+    if (ok) {
+        _show_message(text);
+        emit look_ended(LookOutcome::message_found);
+        return;
+    }
+    result_edit->clear();
+    emit status_msg(tr("✔  No hidden message found."), 6000);
+    emit look_ended(LookOutcome::no_message);
+}
+
+void DecodeTab::_show_message(const QString& text) {
+    quenvale::show_plain_text(result_edit, text);
+    copy_btn->setEnabled(true);
+    emit status_msg(tr("✔  Message decoded (%1 chars)").arg(quenvale::code_point_count(text)), 6000);
 }
 
 void DecodeTab::_copy_result() {
