@@ -206,6 +206,14 @@ Text- und Binärdateien haben praktisch unbegrenzte Kapazität.</translation>
         <source>Empties the extracted message</source>
         <translation>Leert das Feld mit der ausgelesenen Nachricht</translation>
     </message>
+    <message>
+        <source>🔍  Looking for a hidden message…</source>
+        <translation>🔍  Suche nach einer versteckten Nachricht…</translation>
+    </message>
+    <message>
+        <source>✔  No hidden message found.</source>
+        <translation>✔  Keine versteckte Nachricht gefunden.</translation>
+    </message>
 </context>
 <context>
     <name>EncodeTab</name>
