@@ -4,13 +4,18 @@
 #include "app_info.h"
 #include "decode_tab.h"
 #include "dialogs.h"
+#include "dropped_local_path.h"
 #include "encode_tab.h"
+#include "file_picker_row.h"
+#include "files/file_io.h"
 #include "has_image_lib.h"
 #include "info_tab.h"
 #include "resource_path.h"
 #include "set_app_user_model_id.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -55,6 +60,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), settings(ORG_NAME
 
 void MainWindow::_build_ui() {
     setWindowTitle(APP_NAME + QLatin1String("  v") + APP_VERSION);
+    setAcceptDrops(true);
     // On a screen smaller than that (a high scale factor on a small screen) the window still fits;
     // the screens scroll inside their tabs.
     setMinimumSize(QSize(680, 560).boundedTo(QGuiApplication::primaryScreen()->availableGeometry().size()));
@@ -89,6 +95,7 @@ void MainWindow::_build_ui() {
     connect(decode_tab, &DecodeTab::status_msg, this, &MainWindow::_show_status);
     connect(encode_tab, &EncodeTab::job_ended, this, &MainWindow::_on_job_ended);
     connect(decode_tab, &DecodeTab::job_ended, this, &MainWindow::_on_job_ended);
+    connect(decode_tab, &DecodeTab::look_ended, this, &MainWindow::_on_look_ended);
 }
 
 QWidget* MainWindow::_build_header() {
@@ -154,10 +161,64 @@ void MainWindow::_show_status(const QString& text, int timeout) {
     status->showMessage(text, timeout);
 }
 
+void MainWindow::open_file(const QString& path) {
+    // Checked here so that a file that cannot be read fills no field and starts no look.
+    QFile file;
+    if (const quenvale::Status status = quenvale::open_regular_file(path, &file); !status.ok()) {
+        _show_status(QStringLiteral("⚠  ") + status.error(), 8000);
+        return;
+    }
+    tabs->setCurrentWidget(encode_tab);
+    encode_tab->carrier_picker->set_path(path);
+    decode_tab->look_for_message(path);
+}
+
+// The Decode tab is shown only when the user is still where the file left them; one who has
+// moved on keeps their tab, and the status bar says what was found.
+void MainWindow::_on_look_ended(DecodeTab::LookOutcome outcome) {
+    switch (outcome) {
+    case DecodeTab::LookOutcome::message_found:
+    case DecodeTab::LookOutcome::protected_found:
+        if (tabs->currentWidget() == encode_tab)
+            tabs->setCurrentWidget(decode_tab);
+        break;
+    case DecodeTab::LookOutcome::no_message:
+        break;
+    }
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!quenvale::dropped_local_path(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QString path = quenvale::dropped_local_path(event->mimeData());
+    if (path.isEmpty())
+        return;
+    _take_dropped_file(path);
+    event->acceptProposedAction();
+}
+
+// The About tab has no field: a file dropped there is opened as one handed to the program.
+void MainWindow::_take_dropped_file(const QString& path) {
+    if (tabs->currentWidget() == encode_tab)
+        encode_tab->carrier_picker->set_path(path);
+    else if (tabs->currentWidget() == decode_tab)
+        decode_tab->steg_picker->set_path(path);
+    else
+        open_file(path);
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (_jobs_running()) {
         event->ignore();
-        _ask_about_jobs();
+        // A look for a hidden message is the window's own errand, not the user's job: it is
+        // stopped without a question.
+        if (decode_tab->looking() && !encode_tab->job_running())
+            _close_after_jobs(true);
+        else
+            _ask_about_jobs();
         return;
     }
     // A result still on its way raises no box once the window has gone.
@@ -178,13 +239,19 @@ void MainWindow::_ask_about_jobs() {
         this, tr("Job Running"),
         tr("A job is still running. Finish it before closing, or stop it (nothing is written)?"),
         {tr("Finish"), tr("Stop")});
-    _closing = answer >= 0;
-    _set_quiet(_closing);
     if (answer < 0) {
+        _closing = false;
+        _set_quiet(false);
         _give_up_timer.stop();
         return;
     }
-    if (answer == 1) {
+    _close_after_jobs(answer == 1);
+}
+
+void MainWindow::_close_after_jobs(bool stop) {
+    _closing = true;
+    _set_quiet(true);
+    if (stop) {
         encode_tab->stop_job();
         decode_tab->stop_job();
         _give_up_timer.start();

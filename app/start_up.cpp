@@ -4,6 +4,7 @@
 #include "app_info.h"
 #include "create_splash.h"
 #include "dark_style.h"
+#include "file_argument.h"
 #include "load_translation.h"
 #include "main_window.h"
 #include "resource_path.h"
@@ -62,6 +63,9 @@ int start_up(int& argc, char** argv) {
     play_start_up_messages(splash.get(), STARTUP_PAUSE);
 
     MainWindow window;
+    // Qt has taken its own options (-platform, -style, ...) out of the arguments by now.
+    if (const QString file = file_argument(QApplication::arguments()); !file.isEmpty())
+        window.open_file(file);
     window.show();
     if (splash) {
         splash->finish(&window);

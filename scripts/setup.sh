@@ -17,6 +17,8 @@ packages=(
     qt6-l10n-tools qt6-tools-dev
     # the package test's checks, and the SVG writer of resources/artwork
     lintian desktop-file-utils appstream qt6-svg-dev
+    # the MIME database Debian's Qt reads (it has no copy of its own), for the desktop entry's types test
+    shared-mime-info
 )
 
 missing=()

@@ -210,6 +210,14 @@ Text- und Binärdateien haben praktisch unbegrenzte Kapazität.</translation>
         <source>⚠  The hidden message is protected: type its passphrase and decode again.</source>
         <translation>⚠  Die versteckte Nachricht ist geschützt: Passphrase eingeben und erneut entschlüsseln.</translation>
     </message>
+    <message>
+        <source>🔍  Looking for a hidden message…</source>
+        <translation>🔍  Suche nach einer versteckten Nachricht…</translation>
+    </message>
+    <message>
+        <source>✔  No hidden message found.</source>
+        <translation>✔  Keine versteckte Nachricht gefunden.</translation>
+    </message>
 </context>
 <context>
     <name>EncodeTab</name>

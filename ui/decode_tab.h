@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "crypto/secret_bytes.h"
 #include "job_tab.h"
 
 class FilePickerRow;
@@ -15,7 +16,18 @@ class DecodeTab final : public JobTab {
     Q_OBJECT
 
 public:
+    // What a look for a hidden message in a file handed to the window came to.
+    enum class LookOutcome { message_found, protected_found, no_message };
+    Q_ENUM(LookOutcome)
+
     explicit DecodeTab(QWidget* parent = nullptr);
+
+    // Makes path the steg file and looks for a hidden message in it in the background, as a
+    // decode run that raises no box: the file may well carry none. Does nothing more while a
+    // job of this tab runs. The outcome arrives as look_ended.
+    void look_for_message(const QString& path);
+    // True while a look runs.
+    bool looking() const;
 
     FilePickerRow* steg_picker = nullptr;
     QLabel* method_label = nullptr;
@@ -25,11 +37,21 @@ public:
     QPushButton* copy_btn = nullptr;
     QPushButton* clear_btn = nullptr;
 
+signals:
+    void look_ended(DecodeTab::LookOutcome outcome);
+
 private:
     void _build_ui();
     void _on_steg_changed(const QString& path);
     void _run_decode();
+    void _start_decode(const QString& steg, quenvale::SecretBytes passphrase,
+                       void (DecodeTab::*done)(bool, const QString&));
     void _decode_done(bool ok, const QString& text);
+    void _look_done(bool ok, const QString& text);
+    void _ask_passphrase();
+    void _show_message(const QString& text);
     void _copy_result();
     void _clear_result();
+
+    bool _looking = false;
 };

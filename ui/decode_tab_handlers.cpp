@@ -69,6 +69,25 @@ void DecodeTab::_run_decode() {
     }
 
     _refocus = decode_btn->hasFocus();
+    _start_decode(steg, std::move(passphrase), &DecodeTab::_decode_done);
+}
+
+void DecodeTab::look_for_message(const QString& path) {
+    steg_picker->set_path(path);
+    if (job_running())
+        return;
+    _looking = true;
+    _refocus = false;
+    emit status_msg(tr("🔍  Looking for a hidden message…"), 0);
+    _start_decode(path, {}, &DecodeTab::_look_done);
+}
+
+bool DecodeTab::looking() const {
+    return _looking && job_running();
+}
+
+void DecodeTab::_start_decode(const QString& steg, quenvale::SecretBytes passphrase,
+                              void (DecodeTab::*done)(bool, const QString&)) {
     decode_btn->setEnabled(false);
     result_edit->clear();
     copy_btn->setEnabled(false);
@@ -76,7 +95,7 @@ void DecodeTab::_run_decode() {
     progress->show();
 
     Worker* job = Worker::decode_job(steg, this, std::move(passphrase));
-    _start_job(job, this, &DecodeTab::_decode_done);
+    _start_job(job, this, done);
 }
 
 void DecodeTab::_decode_done(bool ok, const QString& text) {
@@ -85,10 +104,7 @@ void DecodeTab::_decode_done(bool ok, const QString& text) {
     // Disabling the button sent the focus on to the next widget; a keyboard user goes on to
     // read the message, or to correct the path that failed.
     if (!ok && text == quenvale::PASSPHRASE_NEEDED) {
-        // Not a failure: the message is there, and its passphrase is what the user types next.
-        result_edit->clear();
-        passphrase_fields->passphrase_edit->setFocus();
-        emit status_msg(tr("⚠  The hidden message is protected: type its passphrase and decode again."), 8000);
+        _ask_passphrase();
         return;
     }
     if (!ok && text == quenvale::WRONG_PASSPHRASE) {
@@ -99,15 +115,48 @@ void DecodeTab::_decode_done(bool ok, const QString& text) {
     }
     if (ok) {
         passphrase_fields->clear();
-        quenvale::show_plain_text(result_edit, text);
-        copy_btn->setEnabled(true);
-        emit status_msg(tr("✔  Message decoded (%1 chars)").arg(quenvale::code_point_count(text)), 6000);
+        _show_message(text);
     } else {
         result_edit->clear();
         emit status_msg(QStringLiteral("✖  ") + text, 6000);
         if (!_quiet)
             quenvale::dialogs().warning(this, tr("Decode Failed"), text);
     }
+}
+
+// Most files handed to the window carry no message, so finding none is no failure: it raises
+// no box, and the engine's reason stays out of the status bar.
+void DecodeTab::_look_done(bool ok, const QString& text) {
+    _looking = false;
+    progress->hide();
+    decode_btn->setEnabled(true);
+    if (ok) {
+        _show_message(text);
+        emit look_ended(LookOutcome::message_found);
+        return;
+    }
+    if (text == quenvale::PASSPHRASE_NEEDED) {
+        // The window shows this tab first, so that the passphrase field can take the focus.
+        emit look_ended(LookOutcome::protected_found);
+        _ask_passphrase();
+        return;
+    }
+    result_edit->clear();
+    emit status_msg(tr("✔  No hidden message found."), 6000);
+    emit look_ended(LookOutcome::no_message);
+}
+
+// Not a failure: the message is there, and its passphrase is what the user types next.
+void DecodeTab::_ask_passphrase() {
+    result_edit->clear();
+    passphrase_fields->passphrase_edit->setFocus();
+    emit status_msg(tr("⚠  The hidden message is protected: type its passphrase and decode again."), 8000);
+}
+
+void DecodeTab::_show_message(const QString& text) {
+    quenvale::show_plain_text(result_edit, text);
+    copy_btn->setEnabled(true);
+    emit status_msg(tr("✔  Message decoded (%1 chars)").arg(quenvale::code_point_count(text)), 6000);
 }
 
 void DecodeTab::_copy_result() {

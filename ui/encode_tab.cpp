@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "encode_tab.h"
 
+#include "file_drop_pass_through.h"
 #include "file_picker_row.h"
 #include "passphrase_fields.h"
 #include "scrolling_page.h"
@@ -55,6 +56,8 @@ void EncodeTab::_build_ui() {
     insert_tab->setShortcutContext(Qt::WidgetShortcut);
     msg_edit->addAction(insert_tab);
     connect(insert_tab, &QAction::triggered, msg_edit, [this] { msg_edit->insertPlainText(QStringLiteral("\t")); });
+    // A file dragged from a file manager is a carrier for the window, not an address to type into the message.
+    msg_edit->viewport()->installEventFilter(new quenvale::FileDropPassThrough(msg_edit));
     char_label = new QLabel(tr("%1 chars / %2 bytes").arg(0).arg(0), message_box);
     char_label->setObjectName(QStringLiteral("sub_label"));
     passphrase_fields = new PassphraseFields(true, message_box);

@@ -2,30 +2,16 @@
 #include "file_picker_row.h"
 
 #include "dialogs.h"
+#include "dropped_local_path.h"
 #include "line_break_trimmer.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMimeData>
 #include <QPushButton>
-#include <QUrl>
 
-namespace {
-
-// The first local file among the dragged items, or an empty text.
-QString dropped_local_path(const QMimeData* mime) {
-    if (!mime || !mime->hasUrls())
-        return {};
-    for (const QUrl& url : mime->urls()) {
-        if (url.isLocalFile())
-            return url.toLocalFile();
-    }
-    return {};
-}
-
-} // namespace
+using quenvale::dropped_local_path;
 
 FilePickerRow::FilePickerRow(const QString& placeholder, bool save, const QString& filter_str, QWidget* parent)
     : QWidget(parent), _save(save), _filter(filter_str) {
