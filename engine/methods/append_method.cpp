@@ -66,9 +66,10 @@ StegoResult StegoEngine::encode_binary(const QString& carrier_path, const QStrin
                                .arg(MAX_PAYLOAD)};
         char length[LENGTH_SIZE];
         qToBigEndian(static_cast<quint32>(payload.size()), length);
-        // The carrier is copied as it is, by the kernel where it can, and the trailer follows.
+        // The carrier is copied as it is, by the kernel where it can, and the trailer follows. It is
+        // copied to its end, not to the size the system reports: a file in /proc reports none.
         const auto write = [&](QIODevice* device) -> Status {
-            if (Status status = quenvale::copy_file_part(carrier, 0, carrier.size(), device); !status.ok())
+            if (Status status = quenvale::copy_file_part(carrier, 0, quenvale::TO_THE_END, device); !status.ok())
                 return status;
             for (const QByteArrayView part :
                  {QByteArrayView(MAGIC), QByteArrayView(length, LENGTH_SIZE), QByteArrayView(payload)}) {
