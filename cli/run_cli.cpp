@@ -113,9 +113,17 @@ int run_encode(const Invocation& invocation) {
         return failure(named.error());
     QByteArray message = invocation.messages.value(0);
     if (invocation.messages.isEmpty()) {
+        // The message is read only as far as the carrier can take it: a wrong file, or one
+        // without end, is refused at once and in little memory, with the engine's own limit.
+        StegoEngine::MessageRoom room;
+        if (const StegoResult opened = StegoEngine::message_room(carrier, &room); !opened.ok)
+            return stopped_by_signal() ? signal_exit_status() : failure(opened.text);
+        MessageLimit limit;
+        if (room.most_bytes < MESSAGE_LIMIT)
+            limit = {room.most_bytes, room.too_large};
         const Status read = invocation.message_files.isEmpty()
-                                ? read_message_stdin(&message)
-                                : read_message_file(invocation.message_files.first(), message_path, &message);
+                                ? read_message_stdin(limit, &message)
+                                : read_message_file(invocation.message_files.first(), message_path, limit, &message);
         if (stopped_by_signal())
             return signal_exit_status();
         if (!read.ok())

@@ -3,6 +3,7 @@
 #include "files/message_read_back.h"
 #include "frame/utf8.h"
 #include "guarded.h"
+#include "methods/message_room.h"
 #include "stego_engine.h"
 
 #include <QDir>
@@ -50,6 +51,15 @@ Status find_last_marker(QFile& file, qint64* marker) {
 }
 
 } // namespace
+
+Status quenvale::append_room(const QString& carrier, StegoEngine::MessageRoom* room) {
+    QFile file;
+    if (Status status = open_regular_file(carrier, &file); !status.ok())
+        return status;
+    *room = {qint64(MAX_PAYLOAD),
+             QStringLiteral("Message too large for the end-of-file trailer (more than %1 bytes)").arg(MAX_PAYLOAD)};
+    return {};
+}
 
 StegoResult StegoEngine::encode_binary(const QString& carrier_path, const QString& message, const QString& output_path,
                                        const ProgressCallback& progress_cb) {

@@ -6,6 +6,7 @@
 #include "frame/message_frame.h"
 #include "frame/message_walk.h"
 #include "guarded.h"
+#include "methods/message_room.h"
 #include "methods/written_output_path.h"
 #include "stego_engine.h"
 
@@ -39,6 +40,17 @@ Status open_wav(const QString& path, QFile* file, quenvale::WavHeader* header, c
 }
 
 } // namespace
+
+Status quenvale::audio_room(const QString& carrier, StegoEngine::MessageRoom* room) {
+    QFile file;
+    WavHeader wav;
+    if (Status status =
+            open_wav(carrier, &file, &wav, QStringLiteral("Unsupported WAV sample width (only 8/16-bit supported)"));
+        !status.ok())
+        return status;
+    *room = frame_room(QStringLiteral("audio"), wav.sample_count());
+    return {};
+}
 
 StegoResult StegoEngine::encode_audio(const QString& carrier_path, const QString& message, const QString& output_path,
                                       const ProgressCallback& progress_cb) {

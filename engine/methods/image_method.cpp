@@ -5,14 +5,21 @@
 #include "formats/open_row_reader.h"
 #include "formats/picture/image_output.h"
 #include "formats/picture/load_rgb_image.h"
+#include "formats/picture/open_image_reader.h"
 #include "formats/png/png_row_writer.h"
 #include "frame/message_frame.h"
 #include "frame/message_walk.h"
 #include "guarded.h"
 #include "has_image_lib.h"
+#include "methods/message_room.h"
 #include "methods/written_output_path.h"
 #include "stego_engine.h"
 
+#include <QFile>
+#include <QImageReader>
+
+#include <cstdlib>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -106,6 +113,33 @@ quenvale::Status hide_in_whole_image(QImage& image, const QByteArray& frame, con
 }
 
 } // namespace
+
+Status quenvale::image_room(const QString& carrier, StegoEngine::MessageRoom* room) {
+    if (!HAS_IMAGE_LIB)
+        return NO_IMAGE_LIB;
+    std::unique_ptr<RowReader> reader;
+    if (Status status = open_row_reader(carrier, &reader); !status.ok())
+        return status;
+    qint64 pixels = 0;
+    if (reader) {
+        pixels = reader->width() * reader->height();
+    } else {
+        // Pictures read whole: the header's size, as the loader reads it; the picture itself is
+        // left to the loader, which gives its own text for one it cannot read.
+        QFile file;
+        QImageReader image;
+        if (Status status = open_image_reader(carrier, &file, &image); !status.ok())
+            return status;
+        const QSize size = image.size();
+        if (!size.isValid() || size.isEmpty()) {
+            *room = {std::numeric_limits<qint64>::max(), {}};
+            return {};
+        }
+        pixels = std::abs(qint64(size.width())) * std::abs(qint64(size.height()));
+    }
+    *room = frame_room(QStringLiteral("image"), 3 * pixels);
+    return {};
+}
 
 RgbPixels StegoEngine::_get_pixels(QImage& rgb_image) {
     Q_ASSERT(rgb_image.format() == QImage::Format_RGB32 || rgb_image.format() == QImage::Format_ARGB32);

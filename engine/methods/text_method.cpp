@@ -5,6 +5,7 @@
 #include "frame/message_frame.h"
 #include "frame/utf8.h"
 #include "guarded.h"
+#include "methods/message_room.h"
 #include "stego_engine.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QIODevice>
 
 #include <array>
+#include <limits>
 #include <cstring>
 
 using quenvale::next_code_point;
@@ -188,6 +190,15 @@ const std::array<HiddenByte, 256>& hidden_bytes() {
 }
 
 } // namespace
+
+Status quenvale::text_room(const QString& carrier, StegoEngine::MessageRoom* room) {
+    QFile file;
+    if (Status status = open_regular_file(carrier, &file); !status.ok())
+        return status;
+    // The run of hidden characters grows with the message; nothing in the method bounds it.
+    *room = {std::numeric_limits<qint64>::max(), {}};
+    return {};
+}
 
 StegoResult StegoEngine::encode_text(const QString& carrier_path, const QString& message, const QString& output_path,
                                      const ProgressCallback& progress_cb) {
