@@ -2,6 +2,7 @@
 #include "formats/png/png_row_reader.h"
 
 #include "formats/picture/declared_pixels_check.h"
+#include "formats/picture/image_width.h"
 #include "group_thousands.h"
 
 #include <QDir>
@@ -85,16 +86,21 @@ Status PngRowReader::_start(bool* whole_picture) {
         return QStringLiteral("Cannot read image %1: its header declares %2 pixel values, more than its %3 bytes can "
                               "hold.")
             .arg(_shown, group_thousands(_width * _height), group_thousands(_file.size()));
+    if (Status status = check_image_width(_shown, _width, _height); !status.ok())
+        return status;
     _sixteen_bit = header.bit_depth == 16;
     const int format = _sixteen_bit ? SPNG_FMT_RGBA16 : SPNG_FMT_RGBA8;
-    _decoded.resize(size_t(_width) * (_sixteen_bit ? 8 : 4));
+    // 8-bit rows are decoded straight into the caller's row, four bytes a pixel either way.
+    if (_sixteen_bit)
+        _decoded.resize(size_t(_width) * 8);
     if (int code = spng_decode_image(_context, nullptr, 0, format, SPNG_DECODE_PROGRESSIVE); code != 0)
         return _failure(code);
     return {};
 }
 
 Status PngRowReader::read_row(QRgb* row) {
-    const int code = spng_decode_row(_context, _decoded.data(), _decoded.size());
+    uchar* decoded = _sixteen_bit ? _decoded.data() : reinterpret_cast<uchar*>(row);
+    const int code = spng_decode_row(_context, decoded, size_t(_width) * (_sixteen_bit ? 8 : 4));
     if (code != 0 && code != SPNG_EOI)
         return _failure(code);
     // After the last row, the end of the pixel data's chunk and the chunks after it: a cut
@@ -103,13 +109,14 @@ Status PngRowReader::read_row(QRgb* row) {
         if (int end = spng_decode_chunks(_context); end != 0)
             return _failure(end);
     }
-    const uchar* p = _decoded.data();
     if (_sixteen_bit) {
-        const auto* wide = reinterpret_cast<const quint16*>(p);
+        const auto* wide = reinterpret_cast<const quint16*>(decoded);
         for (qint64 x = 0; x < _width; ++x, wide += 4)
             row[x] =
                 qRgb(int(reduce_to_8_bits(wide[0])), int(reduce_to_8_bits(wide[1])), int(reduce_to_8_bits(wide[2])));
     } else {
+        // In place: each pixel's four bytes are read before the same four are written.
+        const uchar* p = decoded;
         for (qint64 x = 0; x < _width; ++x, p += 4)
             row[x] = qRgb(p[0], p[1], p[2]);
     }

@@ -34,7 +34,7 @@ private:
     QString _shown;
     spng_ctx* _context = nullptr;
     bool _sixteen_bit = false;
-    std::vector<uchar> _decoded;
+    std::vector<uchar> _decoded; // 16-bit rows only
 };
 
 } // namespace quenvale
