@@ -4,6 +4,7 @@
 #include "formats/picture/declared_pixels_check.h"
 #include "formats/picture/image_width.h"
 #include "group_thousands.h"
+#include "formats/png/png_pixel_stream.h"
 
 #include <QDir>
 
@@ -13,17 +14,12 @@ namespace quenvale {
 
 namespace {
 
-// Ancillary chunks (text, colour profiles) are kept by libspng; these bounds keep a hostile
-// one from costing more memory than a few rows of a large picture.
+// Ancillary chunks never reach libspng (PngPixelStream); these bounds stay for the chunks that do.
 constexpr size_t CHUNK_SIZE_LIMIT = size_t(1) << 24;
 constexpr size_t CHUNK_CACHE_LIMIT = size_t(1) << 25;
 
 int read_png_bytes(spng_ctx*, void* user, void* dest, size_t length) {
-    auto* file = static_cast<QFile*>(user);
-    const qint64 got = file->read(static_cast<char*>(dest), qint64(length));
-    if (got == qint64(length))
-        return 0;
-    return got < 0 ? SPNG_IO_ERROR : SPNG_IO_EOF;
+    return static_cast<PngPixelStream*>(user)->read(static_cast<char*>(dest), qint64(length));
 }
 
 // The rounding Qt applies when it turns 16-bit channels into 8-bit ones.
@@ -58,7 +54,7 @@ Status PngRowReader::_start(bool* whole_picture) {
     spng_ihdr header{};
     if (int code = spng_set_chunk_limits(_context, CHUNK_SIZE_LIMIT, CHUNK_CACHE_LIMIT); code != 0)
         return _failure(code);
-    if (int code = spng_set_png_stream(_context, read_png_bytes, &_file); code != 0)
+    if (int code = spng_set_png_stream(_context, read_png_bytes, &_stream); code != 0)
         return _failure(code);
     if (int code = spng_get_ihdr(_context, &header); code != 0)
         return _failure(code);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "formats/picture/row_reader.h"
+#include "formats/png/png_pixel_stream.h"
 #include "status.h"
 
 #include <QFile>
@@ -31,6 +32,7 @@ private:
     QString _failure(int code) const;
 
     QFile _file;
+    PngPixelStream _stream{&_file};
     QString _shown;
     spng_ctx* _context = nullptr;
     bool _sixteen_bit = false;
