@@ -67,6 +67,9 @@ public:
     // The whole bytes collected so far, those let go included.
     qint64 size() const { return _base + _size; }
 
+    // The bytes taken, held or room: at most HELD_BYTES and a little more, however long the stream.
+    qsizetype memory() const { return _bytes.size(); }
+
     // True once the stream's first `bytes` bytes are all here and held; *message then holds
     // their replacing UTF-8 decoding.
     bool collected(qint64 bytes, QString* message) const;
