@@ -131,21 +131,19 @@ void bound_rows(Bench& bench, const Carriers& carriers, const QString& folder, s
     // The widest rows: memory per pixel of one row.
     const qint64 wide_width = QImageReader(carriers.wide_png).size().width();
     const PerUnit per_row_pixel{wide_width, QStringLiteral("B/px of a row")};
-    const QString wide = QStringLiteral("image encode PNG ") + QString::number(wide_width) + QStringLiteral(" wide 1 KB");
+    const QString wide =
+        QStringLiteral("image encode PNG ") + QString::number(wide_width) + QStringLiteral(" wide 1 KB");
     const QString wide_steg = in_folder("wide_s.png");
-    rows->push_back(bench.row(wide,
-                              {{QStringLiteral("encode"), carriers.wide_png, carriers.short_message, wide_steg},
-                               wide_steg},
-                              QStringLiteral("Qt load+save PNG default"),
-                              {{QStringLiteral("qt-load-save"), carriers.wide_png, in_folder("qt_wide.png"),
-                                QStringLiteral("-1")},
-                               in_folder("qt_wide.png")},
-                              per_row_pixel));
-    rows->push_back(bench.row(QStringLiteral("image decode PNG ") + QString::number(wide_width) +
-                                  QStringLiteral(" wide 1 KB"),
-                              {{QStringLiteral("decode"), wide_steg, QStringLiteral("found")}, {}},
-                              QStringLiteral("Qt load PNG"), {{QStringLiteral("qt-load"), wide_steg}, {}},
-                              per_row_pixel));
+    rows->push_back(
+        bench.row(wide, {{QStringLiteral("encode"), carriers.wide_png, carriers.short_message, wide_steg}, wide_steg},
+                  QStringLiteral("Qt load+save PNG default"),
+                  {{QStringLiteral("qt-load-save"), carriers.wide_png, in_folder("qt_wide.png"), QStringLiteral("-1")},
+                   in_folder("qt_wide.png")},
+                  per_row_pixel));
+    rows->push_back(
+        bench.row(QStringLiteral("image decode PNG ") + QString::number(wide_width) + QStringLiteral(" wide 1 KB"),
+                  {{QStringLiteral("decode"), wide_steg, QStringLiteral("found")}, {}}, QStringLiteral("Qt load PNG"),
+                  {{QStringLiteral("qt-load"), wide_steg}, {}}, per_row_pixel));
     // The companion refuses a message source longer than the carrier holds as soon as it has
     // read one byte too many, beside the least it takes to open the carrier.
     const QString cli = QStringLiteral(QUENVALE_CLI_PATH);

@@ -6,9 +6,9 @@
 #include "stego_engine.h"
 
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QImage>
 
 #include <cmath>
 

@@ -14,9 +14,9 @@
 #include <climits>
 #include <csignal>
 #include <grp.h>
-#include <sys/sysmacros.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {

@@ -179,8 +179,8 @@ Walked walk_stream(const Bits& bits, int unit_bits, qsizetype held) {
 } // namespace
 
 void TestFrame::held_window_gives_same_message_data() {
-    QTest::addColumn<QByteArray>("before");  // the bytes before the marker, valid UTF-8 or not
-    QTest::addColumn<int>("noise_bits");     // random bits after the marker (and before, when odd)
+    QTest::addColumn<QByteArray>("before"); // the bytes before the marker, valid UTF-8 or not
+    QTest::addColumn<int>("noise_bits");    // random bits after the marker (and before, when odd)
     QTest::addColumn<int>("unit_bits");
     QTest::addColumn<qsizetype>("held");
     QTest::addColumn<bool>("marker");
@@ -197,8 +197,8 @@ void TestFrame::held_window_gives_same_message_data() {
         }
     const QByteArray invalid = QByteArray::fromHex("ff c3 28 e2 82 f0 9f 98 80 ed a0 80 c0 af") + QByteArray(200, 'x');
     QTest::newRow("invalid UTF-8 past the window") << invalid << 40 << 3 << qsizetype(64) << true;
-    QTest::newRow("a cut sequence at the marker") << QByteArray(100, 'y') + "\xE2\x82" << 40 << 1 << qsizetype(64)
-                                                  << true;
+    QTest::newRow("a cut sequence at the marker")
+        << QByteArray(100, 'y') + "\xE2\x82" << 40 << 1 << qsizetype(64) << true;
     QTest::newRow("two markers past the window")
         << QByteArray(150, 'z') + StegoEngine::DELIMITER.toLatin1() + "more" << 40 << 3 << qsizetype(64) << true;
     QTest::newRow("no marker, small window") << QByteArray(500, 'n') << 40 << 3 << qsizetype(64) << false;

@@ -172,8 +172,8 @@ void TestHostileInput::clear_result_data() {
         QTest::addRow("PNG of 300,000,000 × 1 in 46 KB, %s", operation)
             << "wide.png" << wide_png << operation << false
             << "Image too wide: %1 is 300,000,000 × 1 pixels, wider than the limit of 1,000,000 pixels a row.";
-    QTest::newRow("PNG of 300,000,000 × 1 in 46 KB, capacity") << "wide.png" << wide_png << "capacity" << true
-                                                               << "Unknown";
+    QTest::newRow("PNG of 300,000,000 × 1 in 46 KB, capacity")
+        << "wide.png" << wide_png << "capacity" << true << "Unknown";
     const QByteArray wide_bmp = bmp_without_pixels(2'000'000, 1) + QByteArray(6'000'000, '\x5A');
     for (const char* operation : {"decode", "encode"})
         QTest::addRow("BMP of 2,000,000 × 1, %s", operation)
@@ -188,9 +188,9 @@ void TestHostileInput::clear_result_data() {
         for (int i = 0; i < 40; ++i)
             texts << fixtures::png_chunk("tEXt", "Comment" + QByteArray(1, '\0') + QByteArray(1 << 20, 'a' + i % 26));
         const QByteArray many_texts = png_with_chunks(interlaced, texts);
-        const QByteArray deep_text = png_with_chunks(
-            interlaced, {fixtures::png_chunk("zTXt", "Comment" + QByteArray(2, '\0') +
-                                                         qCompress(QByteArray(40 << 20, 'a')).mid(4))});
+        const QByteArray deep_text =
+            png_with_chunks(interlaced, {fixtures::png_chunk("zTXt", "Comment" + QByteArray(2, '\0') +
+                                                                         qCompress(QByteArray(40 << 20, 'a')).mid(4))});
         const QByteArray deep_profile = png_with_chunks(
             interlaced, {fixtures::png_chunk("iCCP", "profile" + QByteArray(2, '\0') +
                                                          qCompress(QByteArray(40 << 20, '\0')).mid(4))});
@@ -206,7 +206,8 @@ void TestHostileInput::clear_result_data() {
                 continue;
             QTest::addRow("PNG, %s, with %s, decode", form, row.what)
                 << "chunks.png" << row.png << "decode" << false << "No hidden message found in image.";
-            QTest::addRow("PNG, %s, with %s, encode", form, row.what) << "chunks.png" << row.png << "encode" << true << "";
+            QTest::addRow("PNG, %s, with %s, encode", form, row.what)
+                << "chunks.png" << row.png << "encode" << true << "";
         }
     }
 

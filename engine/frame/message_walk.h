@@ -83,10 +83,8 @@ Status find_hidden_message(qint64 unit_count, const ProgressCallback& progress_c
     MessageWalk walk(unit_count, scanner, progress_cb);
     if (Status status = walk_carrier(walk); !status.ok())
         return status;
-    if (cancel_requested())
-        return CANCELLED;
     if (!walk.found())
-        return {};
+        return cancel_requested() ? Status(CANCELLED) : Status();
     if (scanner.message_held()) {
         *message = walk.message();
         return {};
@@ -95,10 +93,9 @@ Status find_hidden_message(qint64 unit_count, const ProgressCallback& progress_c
     MessageWalk again(unit_count, collector, scanner.message_size());
     if (Status status = walk_carrier(again); !status.ok())
         return status;
-    if (cancel_requested())
-        return CANCELLED;
     if (!again.found())
-        return QStringLiteral("The file changed while its message was read; read it again.");
+        return cancel_requested() ? CANCELLED
+                                  : QStringLiteral("The file changed while its message was read; read it again.");
     *message = again.message();
     return {};
 }

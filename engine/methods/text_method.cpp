@@ -13,8 +13,8 @@
 #include <QIODevice>
 
 #include <array>
-#include <limits>
 #include <cstring>
+#include <limits>
 
 using quenvale::next_code_point;
 using quenvale::Status;
@@ -259,10 +259,11 @@ StegoResult StegoEngine::decode_text(const QString& steg_path, const ProgressCal
         if (Status status = quenvale::open_regular_file(steg_path, &file); !status.ok())
             return {false, status.error()};
         quenvale::DelimiterScanner scanner;
-        if (Status status = read_hidden_bits(file, [&](unsigned bit) {
-                scanner.push_bit(bit);
-                return true;
-            });
+        if (Status status = read_hidden_bits(file,
+                                             [&](unsigned bit) {
+                                                 scanner.push_bit(bit);
+                                                 return true;
+                                             });
             !status.ok())
             return {false, status.error()};
         QString message;
@@ -272,10 +273,11 @@ StegoResult StegoEngine::decode_text(const QString& steg_path, const ProgressCal
             // A message longer than the scanner keeps: its bits are read again from the start.
             quenvale::DelimiterScanner collector = quenvale::DelimiterScanner::collector(scanner.message_size());
             const qint64 wanted = scanner.message_size();
-            if (Status status = read_hidden_bits(file, [&](unsigned bit) {
-                    collector.push_bit(bit);
-                    return collector.size() < wanted;
-                });
+            if (Status status = read_hidden_bits(file,
+                                                 [&](unsigned bit) {
+                                                     collector.push_bit(bit);
+                                                     return collector.size() < wanted;
+                                                 });
                 !status.ok())
                 return {false, status.error()};
             if (!collector.collected(wanted, &message))

@@ -49,7 +49,8 @@ template <typename Filter> quint64 sum_of(Filter filter, const uchar* raw, const
     return sum;
 }
 
-template <typename Filter> void write_out(Filter filter, const uchar* raw, const uchar* above, qsizetype n, uchar* out) {
+template <typename Filter>
+void write_out(Filter filter, const uchar* raw, const uchar* above, qsizetype n, uchar* out) {
     for (qsizetype i = 0; i < n; ++i)
         out[i] = filter(raw, above, i);
 }

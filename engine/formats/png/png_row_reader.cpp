@@ -3,8 +3,8 @@
 
 #include "formats/picture/declared_pixels_check.h"
 #include "formats/picture/image_width.h"
-#include "group_thousands.h"
 #include "formats/png/png_pixel_stream.h"
+#include "group_thousands.h"
 
 #include <QDir>
 
