@@ -188,6 +188,7 @@ CarrierSizes CarrierSizes::quick() {
     sizes.screenshot_height = 540;
     sizes.large_width = 2000;
     sizes.large_height = 1500;
+    sizes.wide_width = 100'000;
     sizes.huge_message = 200'000;
     return sizes;
 }
@@ -205,6 +206,7 @@ Carriers make_carriers(const QString& folder, const CarrierSizes& sizes) {
     c.huge_message = folder + QStringLiteral("/huge_message.txt");
     c.screenshot_png = folder + QStringLiteral("/screenshot.png");
     c.large_png = folder + QStringLiteral("/large.png");
+    c.wide_png = folder + QStringLiteral("/wide.png");
     {
         const QImage photo = photo_like(sizes.photo_width, sizes.photo_height);
         save_image(photo, c.photo_png);
@@ -213,6 +215,7 @@ Carriers make_carriers(const QString& folder, const CarrierSizes& sizes) {
     save_image(photo_like(sizes.small_width, sizes.small_height), c.small_png);
     save_image(screenshot_like(sizes.screenshot_width, sizes.screenshot_height), c.screenshot_png);
     write_large_photo(c.large_png, sizes.large_width, sizes.large_height);
+    write_large_photo(c.wide_png, sizes.wide_width, sizes.wide_height);
     write_file(c.audio, wav_file(sizes.audio_seconds));
     write_file(c.text, words(sizes.text_bytes, true));
     write_file(c.binary, binary(sizes.binary_bytes));

@@ -14,6 +14,8 @@ struct CarrierSizes {
     int screenshot_height = 2160;
     int large_width = 20000; // 300 megapixels
     int large_height = 15000;
+    int wide_width = 1'000'000; // the widest picture read
+    int wide_height = 16;
     int audio_seconds = 600;
     qint64 text_bytes = 10'000'000;
     qint64 binary_bytes = 200'000'000;
@@ -31,6 +33,7 @@ struct Carriers {
     QString small_png;
     QString screenshot_png;
     QString large_png;
+    QString wide_png;
     QString audio;
     QString text;
     QString binary;

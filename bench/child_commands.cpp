@@ -148,6 +148,23 @@ int run_program(const QStringList& args) {
     return 0;
 }
 
+// The companion refusing a run, as it should (a message longer than the carrier holds): the
+// wall time from start to exit, and the peak resident size; a run that succeeds is the failure.
+int run_refused(const QStringList& args) {
+    QProcess process; // its refusal text is read and dropped
+    QElapsedTimer timer;
+    timer.start();
+    process.start(args[1], args.mid(2));
+    process.closeWriteChannel();
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() == 0)
+        return failed(args.mid(1).join(u' ') + QStringLiteral(" was not refused"));
+    const double seconds = seconds_of(timer);
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    std::printf("%.9f %ld\n", seconds, long(usage.ru_maxrss));
+    return 0;
+}
+
 struct Command {
     const char16_t* name;
     int arg_count;
@@ -169,6 +186,7 @@ const Command COMMANDS[] = {
 // Commands whose argument count varies.
 const Command VARIADIC[] = {
     {u"run", 1, run_program},
+    {u"run-refused", 1, run_refused},
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 //   quenvale-bench --quick    small carriers, one run each (a few seconds)
 //   quenvale-bench --png-settings   time and size of Qt's PNG writer across its quality setting
 //   quenvale-bench --row-io [--quick]   the row by row picture reader and writers beside Qt
+//   quenvale-bench --bounds [--quick]   only the rows of the memory bounds (see bound_rows)
 //   quenvale-bench --passphrase   protecting and opening a message beside the key derivation alone
 
 #include "bench_carriers.h"
@@ -100,7 +101,67 @@ void png_settings(Bench& bench, const Carriers& carriers, const QString& folder)
     }
 }
 
-int run_bench(const QString& program, bool quick, bool settings_only) {
+// The bounds a job keeps whatever the carrier: extraction holds a window of the bit stream
+// (at most 64 MB and the message found), a row costs a few bytes a pixel, and the companion reads
+// no more of a message than the carrier can take.
+void bound_rows(Bench& bench, const Carriers& carriers, const QString& folder, std::vector<TableRow>* rows) {
+    const auto in_folder = [&](const char* name) -> QString { return folder + u'/' + QLatin1String(name); };
+    const auto read = [&](const QString& in) -> Step { return {{QStringLiteral("read"), in}, {}}; };
+    const qint64 large_pixels = pixels_of(carriers.large_png);
+    const QString large_mp = QString::number(double(large_pixels) / 1e6, 'f', 0) + QStringLiteral(" MP ");
+    const PerUnit per_pixel{large_pixels, QStringLiteral("B/px")};
+    const QString huge =
+        QString::number(double(size_of(carriers.huge_message)) / 1e6, 'f', 1) + QStringLiteral(" MB message");
+    // No message: the whole picture is walked, its bits never all kept. Once: it takes a while.
+    rows->push_back(bench.row(QStringLiteral("image decode PNG ") + large_mp + QStringLiteral("none"),
+                              {{QStringLiteral("decode"), carriers.large_png, QStringLiteral("none")}, {}},
+                              QStringLiteral("read"), read(carriers.large_png), per_pixel, 1));
+    // A message longer than the window: found, then read again from the file.
+    const QString steg = in_folder("large_h.png");
+    rows->push_back(bench.row(QStringLiteral("image encode PNG ") + large_mp + huge,
+                              {{QStringLiteral("encode"), carriers.large_png, carriers.huge_message, steg}, steg}, {},
+                              {}, per_pixel, 1));
+    rows->push_back(bench.row(QStringLiteral("image decode PNG ") + large_mp + huge,
+                              {{QStringLiteral("decode"), steg, QStringLiteral("found")}, {}}, QStringLiteral("read"),
+                              read(steg), per_pixel, 1));
+    for (const QString& carrier : {carriers.audio, carriers.text}) {
+        const QString name = QFileInfo(carrier).fileName();
+        rows->push_back(bench.row(QStringLiteral("decode ") + name + QStringLiteral(" none"),
+                                  {{QStringLiteral("decode"), carrier, QStringLiteral("none")}, {}},
+                                  QStringLiteral("read"), read(carrier), {size_of(carrier), QStringLiteral("B/B")}));
+    }
+    // The widest rows: memory per pixel of one row.
+    const qint64 wide_width = QImageReader(carriers.wide_png).size().width();
+    const PerUnit per_row_pixel{wide_width, QStringLiteral("B/px of a row")};
+    const QString wide =
+        QStringLiteral("image encode PNG ") + QString::number(wide_width) + QStringLiteral(" wide 1 KB");
+    const QString wide_steg = in_folder("wide_s.png");
+    rows->push_back(
+        bench.row(wide, {{QStringLiteral("encode"), carriers.wide_png, carriers.short_message, wide_steg}, wide_steg},
+                  QStringLiteral("Qt load+save PNG default"),
+                  {{QStringLiteral("qt-load-save"), carriers.wide_png, in_folder("qt_wide.png"), QStringLiteral("-1")},
+                   in_folder("qt_wide.png")},
+                  per_row_pixel));
+    rows->push_back(
+        bench.row(QStringLiteral("image decode PNG ") + QString::number(wide_width) + QStringLiteral(" wide 1 KB"),
+                  {{QStringLiteral("decode"), wide_steg, QStringLiteral("found")}, {}}, QStringLiteral("Qt load PNG"),
+                  {{QStringLiteral("qt-load"), wide_steg}, {}}, per_row_pixel));
+    // The companion refuses a message source longer than the carrier holds as soon as it has
+    // read one byte too many, beside the least it takes to open the carrier.
+    const QString cli = QStringLiteral(QUENVALE_CLI_PATH);
+    const Step capacity{{QStringLiteral("run"), cli, QStringLiteral("capacity"), carriers.small_png}, {}};
+    const QString refused_out = in_folder("refused.png");
+    for (const QString& source : {QStringLiteral("/dev/zero"), carriers.binary})
+        rows->push_back(bench.row(QStringLiteral("companion encode small PNG -f ") +
+                                      (source.startsWith(u"/dev/") ? source : QFileInfo(source).fileName()) +
+                                      QStringLiteral(" (refused)"),
+                                  {{QStringLiteral("run-refused"), cli, QStringLiteral("encode"), carriers.small_png,
+                                    refused_out, QStringLiteral("-f"), source},
+                                   {}},
+                                  QStringLiteral("companion capacity"), capacity, {}));
+}
+
+int run_bench(const QString& program, bool quick, bool settings_only, bool bounds_only = false) {
     QTemporaryDir dir;
     if (!dir.isValid()) {
         std::fprintf(stderr, "quenvale-bench: cannot create a temporary folder\n");
@@ -146,6 +207,17 @@ int run_bench(const QString& program, bool quick, bool settings_only) {
     std::fprintf(stderr, "Measuring (%s)\n", quick ? "quick" : "5 runs each");
     const ChildRun resting = bench.measure({QStringLiteral("rest")});
     std::vector<TableRow> rows;
+    const auto print_rows = [&] {
+        std::printf("Resting size of a child process: %.1f MB. Median of %d run(s); ratio = median / floor median;\n"
+                    "mem/unit = (peak - resting size) per pixel or per carrier byte.\n\n",
+                    double(resting.peak_bytes) / 1e6, quick ? 1 : 5);
+        print_table(rows, resting.peak_bytes);
+    };
+    if (bounds_only) {
+        bound_rows(bench, carriers, folder, &rows);
+        print_rows();
+        return 0;
+    }
     const QString photo_encode = QStringLiteral("image encode PNG ") + photo_mp + u' ';
     rows.push_back(bench.row(photo_encode + short_size,
                              encode(carriers.photo_png, carriers.short_message, "photo_s.png"),
@@ -264,10 +336,8 @@ int run_bench(const QString& program, bool quick, bool settings_only) {
         rows.push_back(bench.row(QStringLiteral("capacity_info ") + QFileInfo(carrier).fileName(),
                                  {{QStringLiteral("capacity"), carrier}, {}}, {}, {}, {}));
 
-    std::printf("Resting size of a child process: %.1f MB. Median of %d run(s); ratio = median / floor median;\n"
-                "mem/unit = (peak - resting size) per pixel or per carrier byte.\n\n",
-                double(resting.peak_bytes) / 1e6, quick ? 1 : 5);
-    print_table(rows, resting.peak_bytes);
+    bound_rows(bench, carriers, folder, &rows);
+    print_rows();
     return 0;
 }
 
@@ -289,5 +359,6 @@ int main(int argc, char** argv) {
     if (args.contains(QStringLiteral("--row-io")))
         return run_row_io_bench(QCoreApplication::applicationFilePath(), quick);
     const bool settings = args.contains(QStringLiteral("--png-settings"));
-    return run_bench(QCoreApplication::applicationFilePath(), quick, settings);
+    const bool bounds = args.contains(QStringLiteral("--bounds"));
+    return run_bench(QCoreApplication::applicationFilePath(), quick, settings, bounds);
 }

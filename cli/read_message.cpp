@@ -6,6 +6,8 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdio>
 
@@ -21,16 +23,19 @@ const char WAITING[] = "Waiting for the message: type it, then press Ctrl-D.\n";
 const char WAITING[] = "Waiting for the message: type it, then press Ctrl-Z and Enter.\n";
 #endif
 
-Status too_large(const QString& source) {
+Status too_large(const QString& source, const MessageLimit& limit) {
+    if (!limit.too_large.isEmpty())
+        return limit.too_large;
     return QString(source +
                    QStringLiteral(" holds more than 4,294,967,295 bytes (4 GiB), the largest message that can be "
                                   "hidden."));
 }
 
-Status read_all(int fd, const QString& source, QByteArray* message) {
+Status read_all(int fd, const QString& source, const MessageLimit& limit, QByteArray* message) {
+    const qint64 most = std::min(limit.bytes, MESSAGE_LIMIT);
     if (const std::optional<qint64> left = regular_file_bytes_left(fd)) {
-        if (*left > MESSAGE_LIMIT)
-            return too_large(source);
+        if (*left > most)
+            return too_large(source, limit);
         message->reserve(*left);
     }
     // A terminal hands over a line at a time; a read that stops short of a line's end was
@@ -38,15 +43,17 @@ Status read_all(int fd, const QString& source, QByteArray* message) {
     const bool line_terminal = is_line_terminal(fd);
     char buffer[65536];
     while (!stopped_by_signal()) {
-        const qint64 got = read_some(fd, buffer, sizeof buffer);
+        // Never more than one byte past the limit, so that a source without end costs no more.
+        const qint64 wanted = std::min<qint64>(sizeof buffer, most - message->size() + 1);
+        const qint64 got = read_some(fd, buffer, wanted);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
             return QString(QStringLiteral("Cannot read ") + source + QStringLiteral(": ") + qt_error_string(errno));
         if (got == 0)
             return {};
-        if (got > MESSAGE_LIMIT - message->size())
-            return too_large(source);
+        if (got > most - message->size())
+            return too_large(source, limit);
         message->append(buffer, got);
         if (line_terminal && buffer[got - 1] != '\n')
             return {};
@@ -56,7 +63,7 @@ Status read_all(int fd, const QString& source, QByteArray* message) {
 
 } // namespace
 
-Status read_message_file(const QByteArray& name, const QString& path, QByteArray* message) {
+Status read_message_file(const QByteArray& name, const QString& path, const MessageLimit& limit, QByteArray* message) {
     const QString source = QDir::toNativeSeparators(path);
     int fd = -1;
     // Opening a FIFO waits for its writer; a cancelling signal ends that wait.
@@ -66,17 +73,17 @@ Status read_message_file(const QByteArray& name, const QString& path, QByteArray
     }
     if (fd < 0)
         return QString(QStringLiteral("Cannot read ") + source + QStringLiteral(": ") + qt_error_string(errno));
-    const Status status = read_all(fd, source, message);
+    const Status status = read_all(fd, source, limit, message);
     close_file(fd);
     return status;
 }
 
-Status read_message_stdin(QByteArray* message) {
+Status read_message_stdin(const MessageLimit& limit, QByteArray* message) {
     if (is_terminal(STDIN_FD)) {
         std::fputs(WAITING, stderr);
         std::fflush(stderr);
     }
-    return read_all(STDIN_FD, QStringLiteral("standard input"), message);
+    return read_all(STDIN_FD, QStringLiteral("standard input"), limit, message);
 }
 
 } // namespace quenvale

@@ -20,6 +20,7 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -144,6 +145,16 @@ int run_look_up(const Invocation& invocation) {
     return print(text.toUtf8() + '\n');
 }
 
+// The limit of a message that is hidden protected: its block, not the message, must fit the room.
+MessageLimit protected_limit(const StegoEngine::MessageRoom& room) {
+    const qint64 most = protected_message_room(room.most_bytes);
+    return {std::max<qint64>(most, 0),
+            QStringLiteral("Message too large for this carrier once protected by a passphrase (it holds at most %1 "
+                           "bytes of message, %2 bytes of protected block)")
+                .arg(std::max<qint64>(most, 0))
+                .arg(room.most_bytes)};
+}
+
 int run_encode(const Invocation& invocation) {
     if (invocation.positional.size() != 3 || invocation.messages.size() + invocation.message_files.size() > 1)
         return usage_error("encode needs CARRIER OUTPUT and at most one of -m TEXT or -f MESSAGE_FILE.");
@@ -163,6 +174,18 @@ int run_encode(const Invocation& invocation) {
         named = path_argument(invocation.passphrase_files.first(), &passphrase_path);
     if (!named.ok())
         return failure(named.error());
+    const bool protect = invocation.ask_passphrase || !invocation.passphrase_files.isEmpty();
+    // The message is read only as far as the carrier can take it: a wrong file, or one without
+    // end, is refused at once and in little memory, with the engine's own limit. The carrier is
+    // looked at before a passphrase is asked for, so a carrier that cannot be read costs no typing.
+    MessageLimit limit;
+    if (invocation.messages.isEmpty()) {
+        StegoEngine::MessageRoom room;
+        if (const StegoResult opened = StegoEngine::message_room(carrier, &room); !opened.ok)
+            return stopped_by_signal() ? signal_exit_status() : failure(opened.text);
+        if (room.most_bytes < MESSAGE_LIMIT)
+            limit = protect ? protected_limit(room) : MessageLimit{room.most_bytes, room.too_large};
+    }
     // Asked before the message, which may be typed on the same terminal afterwards.
     SecretBytes passphrase;
     if (const std::optional<int> ended = read_passphrase(invocation, passphrase_path, true, &passphrase))
@@ -170,8 +193,8 @@ int run_encode(const Invocation& invocation) {
     QByteArray message = invocation.messages.value(0);
     if (invocation.messages.isEmpty()) {
         const Status read = invocation.message_files.isEmpty()
-                                ? read_message_stdin(&message)
-                                : read_message_file(invocation.message_files.first(), message_path, &message);
+                                ? read_message_stdin(limit, &message)
+                                : read_message_file(invocation.message_files.first(), message_path, limit, &message);
         if (stopped_by_signal())
             return signal_exit_status();
         if (!read.ok())

@@ -63,6 +63,18 @@ public:
                               const quenvale::CancelFlag* cancel = nullptr);
     static QString capacity_info(const QString& carrier);
 
+    // How much message a carrier takes, for a caller that reads the message itself and wants
+    // to stop as soon as it is too long (the companion): the longest message in UTF-8 bytes
+    // that encode accepts, from the headers the methods read, and the text that refuses a
+    // longer one. The text method has no limit, the end-of-file method that of its length field.
+    struct MessageRoom {
+        qint64 most_bytes = 0;
+        QString too_large;
+    };
+    // Fails as encode would, with its text, when the carrier cannot be opened as its method
+    // opens it; a picture whose size no header tells gets no limit, and encode decides.
+    static StegoResult message_room(const QString& carrier, MessageRoom* room);
+
     static StegoResult encode_text(const QString& carrier_path, const QString& message, const QString& output_path,
                                    const ProgressCallback& progress_cb = {});
     static StegoResult decode_text(const QString& steg_path, const ProgressCallback& progress_cb = {});

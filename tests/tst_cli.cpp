@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "crypto/protected_message.h"
 #include "fixtures.h"
 
 #include <QFileInfo>
@@ -153,6 +154,8 @@ private slots:
     void passphrase_on_terminal_data();
     void passphrase_on_terminal();
     void stop_at_passphrase_prompt();
+    void protected_message_limit_data();
+    void protected_message_limit();
     void output_failures_data();
     void output_failures();
     void message_limits_data();
@@ -274,7 +277,9 @@ void TestCli::help_data() {
     QTest::newRow("help COMMAND") << "help encode" << encode;
     QTest::newRow("COMMAND --help") << "encode --help" << encode;
     QTest::newRow("COMMAND with arguments --help") << "encode a.png b.png -m x --help" << encode;
-    QTest::newRow("-h COMMAND") << "-h decode" << QByteArray("Usage: quenvale-cli decode STEG_FILE [--passphrase | --passphrase-file FILE]");
+    QTest::newRow("-h COMMAND") << "-h decode"
+                                << QByteArray(
+                                       "Usage: quenvale-cli decode STEG_FILE [--passphrase | --passphrase-file FILE]");
     QTest::newRow("help help") << "help help" << QByteArray("Usage: quenvale-cli help [COMMAND]");
 }
 
@@ -517,6 +522,39 @@ void TestCli::passphrase_on_terminal() {
     QCOMPARE(decoded.out, QByteArray("meet at noon"));
 }
 
+// With a passphrase, the protected block must fit the carrier: the message read is bounded by that.
+void TestCli::protected_message_limit_data() {
+    QTest::addColumn<qint64>("extra"); // bytes of message beyond the most that fits
+    QTest::newRow("the most that fits") << qint64(0);
+    QTest::newRow("one byte more") << qint64(1);
+}
+
+void TestCli::protected_message_limit() {
+    QFETCH(qint64, extra);
+    QVERIFY(fixtures::write_picture(path(QStringLiteral("small.png")), 40, 40)); // 4,800 bits: 588 bytes of room
+    const qint64 most = quenvale::protected_message_room(588);
+    write_file(path(QStringLiteral("message")), QByteArray(most + extra, 'm'));
+    write_file(path(QStringLiteral("pass")), "tulip\n");
+    const Run result =
+        run({QStringLiteral("encode"), QStringLiteral("small.png"), QStringLiteral("out.png"), QStringLiteral("-f"),
+             QStringLiteral("message"), QStringLiteral("--passphrase-file"), QStringLiteral("pass")});
+    if (extra == 0) {
+        QCOMPARE(result.exit_code, 0);
+        QCOMPARE(run({QStringLiteral("decode"), QStringLiteral("out.png"), QStringLiteral("--passphrase-file"),
+                      QStringLiteral("pass")})
+                     .out,
+                 QByteArray(most, 'm'));
+        return;
+    }
+    QCOMPARE(result.exit_code, 1);
+    QCOMPARE(result.err, QStringLiteral("quenvale-cli: Message too large for this carrier once protected by a "
+                                        "passphrase (it holds at most %1 bytes of message, 588 bytes of protected "
+                                        "block)\n")
+                             .arg(most)
+                             .toUtf8());
+    QVERIFY(!QFile::exists(path(QStringLiteral("out.png"))));
+}
+
 // Ctrl-C at the prompt ends the run with the terminal echoing again, and writes nothing.
 void TestCli::stop_at_passphrase_prompt() {
     const PseudoTerminal terminal;
@@ -583,36 +621,58 @@ void TestCli::message_limits_data() {
     QTest::addColumn<QString>("source"); // "-f" or "stdin"
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("reason");
+    QTest::addColumn<QString>("carrier");
+    // A carrier that holds little refuses a longer message at once, in little memory, with the
+    // most it holds; a 40 × 40 picture holds 600 bytes, a WAV file of 800 samples 100.
+    const QByteArray picture = "Message too large for image (it holds at most 588 bytes: 4800 bits available)";
+    const QByteArray sound = "Message too large for audio (it holds at most 88 bytes: 800 bits available)";
+    for (const char* source : {"-f", "stdin"}) {
+        QTest::addRow("%s without end, small picture", source) << source << "/dev/zero" << picture << "small.png";
+        QTest::addRow("%s of 4 GiB, small picture", source) << source << "@/sparse" << picture << "small.png";
+        QTest::addRow("%s without end, small sound", source) << source << "/dev/zero" << sound << "small.wav";
+        QTest::addRow("%s one byte too long, small picture", source)
+            << source << "@/589 bytes" << picture << "small.png";
+    }
     const QByteArray too_large = "holds more than 4,294,967,295 bytes (4 GiB), the largest message that can be hidden.";
     QTest::newRow("file one byte past 4 GiB") << "-f"
-                                              << "@/sparse" << too_large;
+                                              << "@/sparse" << too_large << "plain.bin";
     QTest::newRow("stdin one byte past 4 GiB") << "stdin"
-                                               << "@/sparse" << too_large;
-    QTest::newRow("file without end, memory runs out") << "-f"
-                                                       << "/dev/zero" << QByteArray("not enough memory.");
-    QTest::newRow("stdin without end, memory runs out") << "stdin"
-                                                        << "/dev/zero" << QByteArray("not enough memory.");
+                                               << "@/sparse" << too_large << "plain.bin";
+    QTest::newRow("file without end, memory runs out")
+        << "-f"
+        << "/dev/zero" << QByteArray("not enough memory.") << "plain.bin";
+    QTest::newRow("stdin without end, memory runs out")
+        << "stdin"
+        << "/dev/zero" << QByteArray("not enough memory.") << "plain.bin";
 }
 
 void TestCli::message_limits() {
     QFETCH(QString, source);
     QFETCH(QString, file);
     QFETCH(QByteArray, reason);
+    QFETCH(QString, carrier);
     file.replace(QStringLiteral("@/"), _dir->path() + u'/');
     QFile sparse(path(QStringLiteral("sparse")));
     QVERIFY(sparse.open(QIODevice::WriteOnly) && sparse.resize(qint64(0xFFFFFFFF) + 1));
     sparse.close();
+    write_file(path(QStringLiteral("589 bytes")), QByteArray(589, 'm'));
+    QVERIFY(fixtures::write_picture(path(QStringLiteral("small.png")), 40, 40));
+    write_file(path(QStringLiteral("small.wav")), fixtures::make_wav(fixtures::wav_layout(1, 8, QByteArray(800, 'x'))));
+    // A source without end is refused within this much memory: the base the companion maps, and
+    // 64 MB for a small carrier.
+    const rlim_t cap = (carrier == u"plain.bin" ? rlim_t(512) : rlim_t(192 + 64)) << 20;
     QProcess process;
     if (file == u"/dev/zero") {
 #ifdef QUENVALE_ASAN
         QSKIP("AddressSanitizer cannot run under an address-space limit");
 #endif
-        process.setChildProcessModifier([] {
-            const rlimit limit{rlim_t(512) << 20, rlim_t(512) << 20};
+        process.setChildProcessModifier([cap] {
+            const rlimit limit{cap, cap};
             setrlimit(RLIMIT_AS, &limit);
         });
     }
-    QStringList args{QStringLiteral("encode"), QStringLiteral("plain.bin"), QStringLiteral("out.bin")};
+    const QString output = carrier == u"plain.bin" ? QStringLiteral("out.bin") : u"out_" + carrier;
+    QStringList args{QStringLiteral("encode"), carrier, output};
     if (source == u"-f")
         args << source << file;
     else
@@ -623,7 +683,7 @@ void TestCli::message_limits() {
     QVERIFY(result.out.isEmpty());
     QVERIFY2(result.err.startsWith("quenvale-cli: ") && result.err.endsWith(QByteArray(reason + '\n')),
              result.err.constData());
-    QVERIFY(!QFile::exists(path(QStringLiteral("out.bin"))));
+    QVERIFY(!QFile::exists(path(output)));
 }
 
 // A name whose bytes are not valid in the system's encoding is refused, never replaced by another.

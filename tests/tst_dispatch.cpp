@@ -6,8 +6,11 @@
 #include "stego_engine.h"
 
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
 
 namespace {
 
@@ -37,6 +40,8 @@ private slots:
     void extraction_follows_steg_name();
     void written_output_data();
     void written_output();
+    void long_messages_round_trip_data();
+    void long_messages_round_trip();
 };
 
 void TestDispatch::thousands_data() {
@@ -144,6 +149,45 @@ void TestDispatch::written_output() {
     QVERIFY2(hidden.ok, qPrintable(hidden.text));
     QCOMPARE(hidden.text, dir.filePath(written));
     QVERIFY(QFileInfo::exists(dir.filePath(written)));
+}
+
+void TestDispatch::long_messages_round_trip_data() {
+    QTest::addColumn<QString>("carrier");
+    QTest::addColumn<QString>("output");
+    // The row readers (PNG, BMP), the whole-picture loader (TIFF), WAV samples and text.
+    for (const char* name : {"photo.png", "photo.bmp", "photo.tif", "song.wav", "notes.txt"}) {
+        const QString carrier = QString::fromLatin1(name);
+        QTest::newRow(name) << carrier << u"out_" + carrier;
+    }
+}
+
+// A message longer than the bytes extraction keeps while it looks for the end marker is read
+// again from the steg file: it comes back whole, through every method's walk, read-back included.
+void TestDispatch::long_messages_round_trip() {
+    QFETCH(QString, carrier);
+    QFETCH(QString, output);
+    QTemporaryDir dir;
+    QString message;
+    for (int i = 0; message.size() < (4 << 20) + 1000; ++i)
+        message += QStringLiteral("line %1: caf\u00E9 \U0001F600\n").arg(i);
+    const qint64 bits = (message.toUtf8().size() + StegoEngine::DELIMITER.size()) * qint64(8);
+    const QString carrier_path = dir.filePath(carrier);
+    if (carrier.endsWith(u".wav")) {
+        fixtures::write_file(carrier_path,
+                             fixtures::make_wav(fixtures::wav_layout(1, 8, QByteArray(bits + 100, '\x40'))));
+    } else if (carrier.endsWith(u".txt")) {
+        fixtures::write_file(carrier_path, "Hello");
+    } else {
+        const int side = int(std::sqrt(double(bits) / 3)) + 2;
+        QImage image(side, side, QImage::Format_RGB32);
+        image.fill(qRgb(90, 120, 200));
+        QVERIFY(image.save(carrier_path));
+    }
+    const StegoResult written = StegoEngine::encode(carrier_path, message, dir.filePath(output));
+    QVERIFY2(written.ok, qPrintable(written.text.left(300)));
+    const StegoResult found = StegoEngine::decode(written.text);
+    QVERIFY2(found.ok, qPrintable(found.text.left(300)));
+    QVERIFY(found.text == message);
 }
 
 QTEST_GUILESS_MAIN(TestDispatch)

@@ -11,9 +11,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <climits>
 #include <csignal>
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -114,6 +117,11 @@ private slots:
     void longest_names_are_replaced();
     void renamed_output_replaces_nothing_data();
     void renamed_output_replaces_nothing();
+    void output_that_is_not_a_file_data();
+    void output_that_is_not_a_file();
+    void longest_paths_are_replaced();
+    void write_only_output_is_replaced_data();
+    void write_only_output_is_replaced();
 };
 
 void TestFailingDisk::initTestCase() {
@@ -407,6 +415,123 @@ void TestFailingDisk::renamed_output_replaces_nothing() {
                                    : run_engine(carrier_path, requested_path, false);
     QVERIFY2(free.ok, qPrintable(free.text));
     QVERIFY(QFileInfo(written_path).isFile());
+}
+
+void TestFailingDisk::output_that_is_not_a_file_data() {
+    QTest::addColumn<QString>("carrier");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("companion");
+    for (const bool companion : {true, false})
+        for (const char* carrier : {"notes.txt", "data.bin", "photo.png", "song.wav"})
+            for (const char* kind : {"FIFO", "character device", "link to /dev/null"})
+                QTest::addRow("%s, %s over a %s", companion ? "companion" : "engine", carrier, kind)
+                    << QString::fromLatin1(carrier) << QString::fromLatin1(kind) << companion;
+}
+
+// A pipe, a device or a link to one is never replaced by a regular file: the run fails before
+// anything is written, and the pipe or device is still there.
+void TestFailingDisk::output_that_is_not_a_file() {
+    QFETCH(QString, carrier);
+    QFETCH(QString, kind);
+    QFETCH(bool, companion);
+    QTemporaryDir dir;
+    const QString carrier_path = dir.filePath(carrier);
+    fixtures::write_file(carrier_path, carrier_bytes(carrier));
+    const QString output = dir.filePath(QStringLiteral("out_") + carrier);
+    const QByteArray native = QFile::encodeName(output);
+    if (kind == u"FIFO") {
+        QCOMPARE(mkfifo(native.constData(), 0600), 0);
+    } else if (kind == u"character device") {
+        if (geteuid() != 0)
+            QSKIP("making a device needs root");
+        QCOMPARE(mknod(native.constData(), S_IFCHR | 0600, makedev(1, 3)), 0); // what /dev/null is
+    } else {
+        QVERIFY(QFile::link(QStringLiteral("/dev/null"), output));
+    }
+    struct stat before {};
+    QCOMPARE(lstat(native.constData(), &before), 0);
+    const QStringList names = fixtures::entries(dir.path());
+
+    const Outcome outcome =
+        companion ? run_companion(carrier_path, output, false) : run_engine(carrier_path, output, false);
+    QVERIFY2(!outcome.ok, qPrintable(outcome.text));
+    QVERIFY2(outcome.text.contains(u"not a regular file"), qPrintable(outcome.text));
+    struct stat after {};
+    QCOMPARE(lstat(native.constData(), &after), 0);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QCOMPARE(after.st_rdev, before.st_rdev);
+    QCOMPARE(fixtures::entries(dir.path()), names);
+    struct stat null {};
+    QCOMPARE(stat("/dev/null", &null), 0);
+    QVERIFY(S_ISCHR(null.st_mode));
+}
+
+// An output whose path is as long as the system allows is written and replaced, as cp would:
+// the temporary file is named relative to its folder, never by a longer path.
+void TestFailingDisk::longest_paths_are_replaced() {
+    QTemporaryDir dir;
+    const QString carrier = dir.filePath(QStringLiteral("notes.txt"));
+    fixtures::write_file(carrier, "some notes");
+    QString folder = dir.path();
+    const qsizetype longest = PATH_MAX - 1;
+    // Folders of 200 bytes until a short name fits just below the limit.
+    while (QFile::encodeName(folder).size() + 1 + 200 + 1 + 8 < longest) {
+        folder += u'/' + QString(200, u'f');
+        QVERIFY(QDir().mkdir(folder));
+    }
+    const qsizetype used = QFile::encodeName(folder).size() + 1;
+    const QString output = folder + u'/' + QString(longest - used - 4, u'n') + QStringLiteral(".txt");
+    QCOMPARE(QFile::encodeName(output).size(), longest);
+    for (const QString& message : {QStringLiteral("first"), QStringLiteral("second")}) {
+        const StegoResult result = StegoEngine::encode(carrier, message, output);
+        QVERIFY2(result.ok, qPrintable(result.text));
+        QCOMPARE(StegoEngine::decode(output).text, message);
+    }
+    QCOMPARE(fixtures::entries(folder).size(), 1);
+}
+
+void TestFailingDisk::write_only_output_is_replaced_data() {
+    QTest::addColumn<QString>("carrier");
+    for (const char* carrier : {"notes.txt", "data.bin", "photo.png", "song.wav"})
+        QTest::newRow(carrier) << QString::fromLatin1(carrier);
+}
+
+// The owner of a write-only output (mode 0200) may replace it: the new file is read back before
+// it takes that mode. Run as an ordinary user, since root reads any file.
+void TestFailingDisk::write_only_output_is_replaced() {
+    QFETCH(QString, carrier);
+    constexpr uid_t USER = 4321;
+    const bool root = geteuid() == 0;
+    QTemporaryDir dir;
+    const QString carrier_path = dir.filePath(carrier);
+    fixtures::write_file(carrier_path, carrier_bytes(carrier));
+    const QString output = dir.filePath(QStringLiteral("out_") + carrier);
+    fixtures::write_file(output, "earlier output");
+    const QByteArray native = QFile::encodeName(output);
+    QCOMPARE(chmod(native.constData(), 0200), 0);
+    if (root) {
+        for (const QString& path : {dir.path(), carrier_path, output})
+            QCOMPARE(chown(QFile::encodeName(path).constData(), USER, USER), 0);
+        // The companion is reached through folders an ordinary user may enter.
+        if (access(QUENVALE_CLI_PATH, X_OK) != 0)
+            QSKIP("the companion cannot be run by another user here");
+    }
+    QProcess process;
+    if (root) {
+        process.setChildProcessModifier([] {
+            if (setgroups(0, nullptr) != 0 || setgid(USER) != 0 || setuid(USER) != 0)
+                _exit(99);
+        });
+    }
+    process.start(QStringLiteral(QUENVALE_CLI_PATH),
+                  {QStringLiteral("encode"), carrier_path, output, QStringLiteral("-m"), MESSAGE});
+    QVERIFY(process.waitForFinished(60000));
+    QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+    struct stat after {};
+    QCOMPARE(stat(native.constData(), &after), 0);
+    QCOMPARE(after.st_mode & 07777, mode_t(0200));
+    QCOMPARE(chmod(native.constData(), 0600), 0);
+    QCOMPARE(StegoEngine::decode(output).text, MESSAGE);
 }
 
 QTEST_GUILESS_MAIN(TestFailingDisk)

@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "frame/delimiter_scanner.h"
+#include "frame/message_walk.h"
+#include "frame/utf8.h"
 #include "stego_engine.h"
 
 #include <QRandomGenerator>
 #include <QTest>
+
+#include <limits>
+#include <optional>
 
 using Bits = std::vector<std::uint8_t>;
 
@@ -18,6 +23,9 @@ private slots:
     void scanner_agrees_with_literal_test_data();
     void scanner_agrees_with_literal_test();
     void scanner_finds_marker_across_checks();
+    void held_window_gives_same_message_data();
+    void held_window_gives_same_message();
+    void scanner_memory_is_bounded();
 };
 
 void TestFrame::text_to_bits_data() {
@@ -121,6 +129,132 @@ void TestFrame::scanner_finds_marker_across_checks() {
         scanner.push_bit(frame[i]);
     QVERIFY(scanner.check(&found));
     QCOMPARE(found, QStringLiteral("abc"));
+}
+
+namespace {
+
+// The bits of bytes, most significant first.
+Bits bits_of(const QByteArray& bytes) {
+    Bits bits;
+    for (const char c : bytes)
+        for (int shift = 7; shift >= 0; --shift)
+            bits.push_back((static_cast<unsigned char>(c) >> shift) & 1);
+    return bits;
+}
+
+struct Walked {
+    bool found = false;
+    QString message;
+    QList<int> reports;
+};
+
+// The extraction walk over a stream of units of unit_bits each, with a scanner that keeps held bytes.
+Walked walk_stream(const Bits& bits, int unit_bits, qsizetype held) {
+    const qint64 units = (qint64(bits.size()) + unit_bits - 1) / unit_bits;
+    Walked walked;
+    const ProgressCallback progress = [&](int percent) { walked.reports << percent; };
+    // Fed in pieces of 777 units, as rows or buffers would be.
+    const auto walk_carrier = [&](quenvale::MessageWalk& walk) -> quenvale::Status {
+        std::size_t next = 0;
+        for (qint64 end = 0; end < units;) {
+            end = std::min(units, end + 777);
+            const bool done = walk.walk_to(end, unit_bits, [&] {
+                unsigned unit = 0;
+                for (int b = 0; b < unit_bits; ++b, ++next)
+                    unit = (unit << 1) | (next < bits.size() ? bits[next] : 0u);
+                return unit;
+            });
+            if (done)
+                break;
+        }
+        return {};
+    };
+    std::optional<QString> message;
+    const quenvale::Status status = quenvale::find_hidden_message(units, progress, walk_carrier, &message, held);
+    walked.found = status.ok() && message.has_value();
+    walked.message = message.value_or(status.error());
+    return walked;
+}
+
+} // namespace
+
+void TestFrame::held_window_gives_same_message_data() {
+    QTest::addColumn<QByteArray>("before"); // the bytes before the marker, valid UTF-8 or not
+    QTest::addColumn<int>("noise_bits");    // random bits after the marker (and before, when odd)
+    QTest::addColumn<int>("unit_bits");
+    QTest::addColumn<qsizetype>("held");
+    QTest::addColumn<bool>("marker");
+    QRandomGenerator random(7);
+    // Every length around a small window, so that the marker straddles each place where the
+    // scanner lets bytes go.
+    for (const int unit_bits : {1, 3})
+        for (int length = 0; length <= 160; ++length) {
+            QByteArray before(length, Qt::Uninitialized);
+            for (char& c : before)
+                c = char('a' + random.bounded(26));
+            QTest::addRow("%d bytes, %d-bit units, window of 64", length, unit_bits)
+                << before << 40 << unit_bits << qsizetype(64) << true;
+        }
+    const QByteArray invalid = QByteArray::fromHex("ff c3 28 e2 82 f0 9f 98 80 ed a0 80 c0 af") + QByteArray(200, 'x');
+    QTest::newRow("invalid UTF-8 past the window") << invalid << 40 << 3 << qsizetype(64) << true;
+    QTest::newRow("a cut sequence at the marker")
+        << QByteArray(100, 'y') + "\xE2\x82" << 40 << 1 << qsizetype(64) << true;
+    QTest::newRow("two markers past the window")
+        << QByteArray(150, 'z') + StegoEngine::DELIMITER.toLatin1() + "more" << 40 << 3 << qsizetype(64) << true;
+    QTest::newRow("no marker, small window") << QByteArray(500, 'n') << 40 << 3 << qsizetype(64) << false;
+    QByteArray large(6 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < large.size(); ++i)
+        large[i] = char(i * 131 % 251);
+    QTest::newRow("6 MB, the real window") << large << 40 << 3 << quenvale::DelimiterScanner::HELD_BYTES << true;
+    QTest::newRow("6 MB, the real window, 1-bit units")
+        << large << 40 << 1 << quenvale::DelimiterScanner::HELD_BYTES << true;
+}
+
+// A message that ends beyond the bytes a scanner keeps is read again from the start: the walk
+// returns exactly what a scanner that kept every byte returns, with the same progress reports,
+// and what the literal recovery test over all bits finds.
+void TestFrame::held_window_gives_same_message() {
+    QFETCH(QByteArray, before);
+    QFETCH(int, noise_bits);
+    QFETCH(int, unit_bits);
+    QFETCH(qsizetype, held);
+    QFETCH(bool, marker);
+    QRandomGenerator random(11);
+    Bits bits = bits_of(marker ? before + StegoEngine::DELIMITER.toLatin1() : before);
+    for (int i = 0; i < noise_bits; ++i)
+        bits.push_back(random.bounded(2));
+
+    const Walked windowed = walk_stream(bits, unit_bits, held);
+    const Walked kept = walk_stream(bits, unit_bits, std::numeric_limits<qsizetype>::max() / 2);
+    QCOMPARE(windowed.found, marker);
+    QCOMPARE(kept.found, marker);
+    QCOMPARE(windowed.message, kept.message);
+    QCOMPARE(windowed.reports, kept.reports);
+    if (!marker)
+        return;
+    const qsizetype cut = before.indexOf(StegoEngine::DELIMITER.toLatin1());
+    QCOMPARE(windowed.message, quenvale::decode_utf8(cut < 0 ? before : before.first(cut)));
+    if (before.size() < 100'000) {
+        const QString literal = StegoEngine::_bits_to_text(bits);
+        QCOMPARE(windowed.message, literal.left(literal.indexOf(StegoEngine::DELIMITER)));
+    }
+}
+
+// A stream without a marker costs the scanner no more than the bytes it keeps, however long.
+void TestFrame::scanner_memory_is_bounded() {
+    quenvale::DelimiterScanner scanner;
+    quint32 noise = 1;
+    QString found;
+    for (int piece = 0; piece < 64; ++piece) {
+        scanner.push_units(qint64(1) << 20, 8, [&] {
+            noise = noise * 1103515245u + 12345u;
+            return (noise >> 16) & 0x7Fu; // ASCII without the marker's order
+        });
+        QVERIFY(!scanner.check(&found) || !found.contains(StegoEngine::DELIMITER));
+    }
+    QCOMPARE(scanner.size(), qint64(64) << 20);
+    QVERIFY2(scanner.memory() <= quenvale::DelimiterScanner::HELD_BYTES + 1024,
+             qPrintable(QString::number(scanner.memory())));
 }
 
 QTEST_GUILESS_MAIN(TestFrame)

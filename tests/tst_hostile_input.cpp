@@ -31,6 +31,34 @@ QByteArray bmp_without_pixels(quint32 width, quint32 height) {
            le32(0) + le32(2835) + le32(2835) + le32(0) + le32(0) + QByteArray(3, '\x0A');
 }
 
+// A 16 × 16 RGB picture, interlaced or not, with extra chunks between its header and its pixels.
+QByteArray png_with_chunks(bool interlaced, const QByteArrayList& extra) {
+    QByteArray rows;
+    for (int i = 0; i < 16 * 16 * 3; ++i)
+        rows += char(i * 7);
+    const QByteArray png = fixtures::make_png(16, 16, 2, rows);
+    QByteArray header = png.first(8 + 25);
+    if (interlaced) {
+        // Adam7 of a 16 × 16 picture: each pass's rows, filter byte first, from the same pixels.
+        QByteArray raw;
+        const int starts[7][2] = {{0, 0}, {4, 0}, {0, 4}, {2, 0}, {0, 2}, {1, 0}, {0, 1}};
+        const int steps[7][2] = {{8, 8}, {8, 8}, {4, 8}, {4, 4}, {2, 4}, {2, 2}, {1, 2}};
+        for (int pass = 0; pass < 7; ++pass) {
+            for (int y = starts[pass][1]; y < 16; y += steps[pass][1]) {
+                raw += '\0';
+                for (int x = starts[pass][0]; x < 16; x += steps[pass][0])
+                    raw += rows.mid((y * 16 + x) * 3, 3);
+            }
+        }
+        header = QByteArray::fromHex("89504e470d0a1a0a") +
+                 fixtures::png_chunk("IHDR", fixtures::be32(16) + fixtures::be32(16) + char(8) + char(2) +
+                                                 QByteArray(2, '\0') + char(1));
+        return header + extra.join() + fixtures::png_chunk("IDAT", qCompress(raw).mid(4)) +
+               fixtures::png_chunk("IEND", {});
+    }
+    return header + extra.join() + png.sliced(8 + 25);
+}
+
 struct Outcome {
     bool ok = false;
     QString text;
@@ -76,6 +104,8 @@ private slots:
     void clear_result();
     void not_a_regular_file_data();
     void not_a_regular_file();
+    void carrier_without_size_data();
+    void carrier_without_size();
 };
 
 void TestHostileInput::initTestCase() {
@@ -133,6 +163,54 @@ void TestHostileInput::clear_result_data() {
         << "padded.wav" << padded_overflow << "decode" << false
         << "its \"LIST\" chunk declares 4294967295 bytes but only 12 follow";
 
+    // A row is held with the one before it, so the width is bounded; the height is not. The
+    // pixel data is never reached: the header alone is refused, in no time and little memory.
+    const QByteArray wide_png = fixtures::make_png(300'000'000, 1, 2, {}).chopped(12) +
+                                fixtures::png_chunk("IDAT", QByteArray(46 * 1024, '\x5A')) +
+                                fixtures::png_chunk("IEND", {});
+    for (const char* operation : {"decode", "encode"})
+        QTest::addRow("PNG of 300,000,000 × 1 in 46 KB, %s", operation)
+            << "wide.png" << wide_png << operation << false
+            << "Image too wide: %1 is 300,000,000 × 1 pixels, wider than the limit of 1,000,000 pixels a row.";
+    QTest::newRow("PNG of 300,000,000 × 1 in 46 KB, capacity")
+        << "wide.png" << wide_png << "capacity" << true << "Unknown";
+    const QByteArray wide_bmp = bmp_without_pixels(2'000'000, 1) + QByteArray(6'000'000, '\x5A');
+    for (const char* operation : {"decode", "encode"})
+        QTest::addRow("BMP of 2,000,000 × 1, %s", operation)
+            << "wide.bmp" << wide_bmp << operation << false
+            << "Image too wide: %1 is 2,000,000 × 1 pixels, wider than the limit of 1,000,000 pixels a row.";
+
+    // Only the pixels matter: large text and colour-profile chunks are left unread, as Qt's
+    // reader of the interlaced twin lets them go.
+    for (const bool interlaced : {false, true}) {
+        const char* form = interlaced ? "interlaced" : "not interlaced";
+        QByteArrayList texts;
+        for (int i = 0; i < 40; ++i)
+            texts << fixtures::png_chunk("tEXt", "Comment" + QByteArray(1, '\0') + QByteArray(1 << 20, 'a' + i % 26));
+        const QByteArray many_texts = png_with_chunks(interlaced, texts);
+        const QByteArray deep_text =
+            png_with_chunks(interlaced, {fixtures::png_chunk("zTXt", "Comment" + QByteArray(2, '\0') +
+                                                                         qCompress(QByteArray(40 << 20, 'a')).mid(4))});
+        const QByteArray deep_profile = png_with_chunks(
+            interlaced, {fixtures::png_chunk("iCCP", "profile" + QByteArray(2, '\0') +
+                                                         qCompress(QByteArray(40 << 20, '\0')).mid(4))});
+        const struct {
+            const char* what;
+            const QByteArray& png;
+        } rows[] = {{"40 text chunks of 1 MB", many_texts},
+                    {"a text that inflates to 40 MiB", deep_text},
+                    {"a colour profile that inflates to 40 MiB", deep_profile}};
+        for (const auto& row : rows) {
+            // Qt's reader keeps an interlaced picture's text in memory, past the companion's cap here.
+            if (interlaced && &row.png == &many_texts)
+                continue;
+            QTest::addRow("PNG, %s, with %s, decode", form, row.what)
+                << "chunks.png" << row.png << "decode" << false << "No hidden message found in image.";
+            QTest::addRow("PNG, %s, with %s, encode", form, row.what)
+                << "chunks.png" << row.png << "encode" << true << "";
+        }
+    }
+
     QTest::newRow("trailer length 0xFFFFFFFF")
         << "trailer.bin" << QByteArray("abc" + StegoEngine::MAGIC + be32(0xFFFFFFFF) + "hi") << "decode" << true
         << "hi";
@@ -179,6 +257,8 @@ void TestHostileInput::clear_result() {
     const QString output = dir.filePath(QStringLiteral("out_") + name);
     if (ok && operation == u"encode")
         expected = output;
+    if (expected.contains(u"%1"))
+        expected = expected.arg(file);
     const QStringList before = fixtures::entries(dir.path());
 
     const Outcome engine = run_engine(operation, file, output);
@@ -234,6 +314,48 @@ void TestHostileInput::not_a_regular_file() {
     QVERIFY2(companion.text.contains(expected), qPrintable(companion.text));
     QVERIFY(!QFileInfo::exists(output));
 #endif
+}
+
+void TestHostileInput::carrier_without_size_data() {
+    QTest::addColumn<QString>("name"); // a link to the file, which chooses the method
+    QTest::addColumn<bool>("companion");
+    for (const char* name : {"version", "version.bin", "version.txt"})
+        for (const bool companion : {false, true})
+            QTest::addRow("%s, %s", name, companion ? "companion" : "engine") << name << companion;
+}
+
+// A file in /proc reports a size of 0 but has content: it is copied to its end, never dropped.
+void TestHostileInput::carrier_without_size() {
+    QFETCH(QString, name);
+    QFETCH(bool, companion);
+    const QString source = QStringLiteral("/proc/version");
+    const QByteArray content = fixtures::read_file(source);
+    QVERIFY(!content.isEmpty());
+    QCOMPARE(QFileInfo(source).size(), 0);
+    QTemporaryDir dir;
+    const QString carrier = dir.filePath(name);
+    QVERIFY(QFile::link(source, carrier));
+    const QString output = dir.filePath(QStringLiteral("out_") + name);
+    bool ok = false;
+    if (companion) {
+        QProcess process;
+        process.start(QStringLiteral(QUENVALE_CLI_PATH),
+                      {QStringLiteral("encode"), carrier, output, QStringLiteral("-m"), QStringLiteral("hi")});
+        QVERIFY(process.waitForFinished(60000));
+        ok = process.exitCode() == 0;
+    } else {
+        ok = StegoEngine::encode(carrier, QStringLiteral("hi"), output).ok;
+    }
+    QVERIFY(ok);
+    const QByteArray written = fixtures::read_file(output);
+    if (name.endsWith(u".txt")) {
+        // The run of hidden characters follows the first character; the rest is the file's.
+        QVERIFY(written.startsWith(content.first(1)));
+        QVERIFY(written.endsWith(content.sliced(1)));
+    } else {
+        QCOMPARE(written, content + StegoEngine::MAGIC + fixtures::be32(2) + "hi");
+    }
+    QCOMPARE(StegoEngine::decode(output).text, QStringLiteral("hi"));
 }
 
 QTEST_GUILESS_MAIN(TestHostileInput)

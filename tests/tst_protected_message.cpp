@@ -63,6 +63,7 @@ private slots:
     void round_trip_data();
     void round_trip();
     void each_block_is_new();
+    void room_is_the_largest_message_that_fits();
     void stored_cost_opens_block();
     void secret_bytes_hold_utf8();
     void wrong_passphrase();
@@ -122,6 +123,16 @@ void TestProtectedMessage::each_block_is_new() {
     QVERIFY(a.mid(11, 16) != b.mid(11, 16));
     QVERIFY(a.mid(27, 24) != b.mid(27, 24));
     QVERIFY(a.mid(51) != b.mid(51));
+}
+
+void TestProtectedMessage::room_is_the_largest_message_that_fits() {
+    QCOMPARE(quenvale::protected_message_room(quenvale::protected_block_bytes(0) - 1), -1);
+    for (qint64 room = 0; room < 400; ++room) {
+        const qint64 most = quenvale::protected_message_room(room);
+        if (most >= 0)
+            QVERIFY(quenvale::protected_block_bytes(most) <= room);
+        QVERIFY2(quenvale::protected_block_bytes(most + 1) > room, qPrintable(QString::number(room)));
+    }
 }
 
 void TestProtectedMessage::stored_cost_opens_block() {

@@ -10,6 +10,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <new>
 
 namespace quenvale {
@@ -144,6 +145,11 @@ Status open_protected_message(const QString& block, const SecretBytes& passphras
 
 qint64 protected_block_bytes(qint64 message_bytes) {
     return PROTECTED_PREFIX.size() + (HEADER_BYTES + message_bytes + TAG_BYTES + 2) / 3 * 4;
+}
+
+qint64 protected_message_room(qint64 block_room) {
+    const qint64 groups = (block_room - PROTECTED_PREFIX.size()) / 4;
+    return groups < 0 ? -1 : std::max<qint64>(-1, groups * 3 - HEADER_BYTES - TAG_BYTES);
 }
 
 } // namespace quenvale

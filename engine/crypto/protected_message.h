@@ -38,4 +38,7 @@ Status open_protected_message(const QString& block, const SecretBytes& passphras
 // UTF-8 bytes takes.
 qint64 protected_block_bytes(qint64 message_bytes);
 
+// The most UTF-8 bytes of message whose block fits in block_room bytes; -1 when none fits.
+qint64 protected_message_room(qint64 block_room);
+
 } // namespace quenvale

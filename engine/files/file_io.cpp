@@ -93,18 +93,20 @@ QString ended_early(const QFile& source) {
 Status copy_through_buffer(QFile& source, qint64 offset, qint64 length, QIODevice* device) {
     if (!source.seek(offset))
         return failure(QStringLiteral("Cannot read"), source.fileName(), source.errorString());
-    QByteArray buffer(std::min(length, COPY_BUFFER), Qt::Uninitialized);
-    while (length > 0) {
+    const bool to_the_end = length == TO_THE_END;
+    QByteArray buffer(to_the_end ? COPY_BUFFER : std::min(length, COPY_BUFFER), Qt::Uninitialized);
+    while (to_the_end || length > 0) {
         if (cancel_requested())
             return CANCELLED;
-        const qint64 got = source.read(buffer.data(), std::min(length, COPY_BUFFER));
+        const qint64 got = source.read(buffer.data(), to_the_end ? COPY_BUFFER : std::min(length, COPY_BUFFER));
         if (got < 0)
             return failure(QStringLiteral("Cannot read"), source.fileName(), source.errorString());
         if (got == 0)
-            return ended_early(source);
+            return to_the_end ? Status() : ended_early(source);
         if (device->write(buffer.constData(), got) != got)
             return device->errorString();
-        length -= got;
+        if (!to_the_end)
+            length -= got;
     }
     return {};
 }
@@ -165,11 +167,12 @@ Status copy_file_part(QFile& source, qint64 offset, qint64 length, QIODevice* de
         off64_t out = device->pos();
         // Slices, so that a stop is seen during a long copy.
         constexpr qint64 SLICE = 64 * 1024 * 1024;
-        while (length > 0) {
+        const bool to_the_end = length == TO_THE_END;
+        while (to_the_end || length > 0) {
             if (cancel_requested())
                 return CANCELLED;
-            const ssize_t copied =
-                ::copy_file_range(source.handle(), &in, target->handle(), &out, size_t(std::min(length, SLICE)), 0);
+            const qint64 slice = to_the_end ? SLICE : std::min(length, SLICE);
+            const ssize_t copied = ::copy_file_range(source.handle(), &in, target->handle(), &out, size_t(slice), 0);
             if (copied < 0) {
                 const int error = errno;
                 // Not possible between these files (another file system, an older kernel): copy
@@ -179,9 +182,15 @@ Status copy_file_part(QFile& source, qint64 offset, qint64 length, QIODevice* de
                 target->fail(error);
                 return qt_error_string(error);
             }
-            if (copied == 0)
+            // The kernel copies up to the size the file reports; a file whose size is not its
+            // length (/proc) is read on through the buffer, which stops at its real end.
+            if (copied == 0) {
+                if (to_the_end)
+                    break;
                 return ended_early(source);
-            length -= copied;
+            }
+            if (!to_the_end)
+                length -= copied;
         }
         if (!device->seek(out))
             return device->errorString();

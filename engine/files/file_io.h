@@ -40,7 +40,10 @@ Status write_atomically(const QString& path, const std::function<Status(QIODevic
 
 // Copies length bytes of source from offset on to the end of the device a write_atomically
 // callback was given, in the kernel where it can (copy_file_range) and otherwise through a fixed
-// buffer; either way memory stays small and a stop is seen between slices.
+// buffer; either way memory stays small and a stop is seen between slices. A length of
+// TO_THE_END copies until the file ends, whatever size the system reports for it (files in
+// /proc report none).
+constexpr qint64 TO_THE_END = -1;
 Status copy_file_part(QFile& source, qint64 offset, qint64 length, QIODevice* device);
 
 } // namespace quenvale

@@ -17,6 +17,13 @@ namespace {
 
 constexpr int MAX_LINK_DEPTH = 40;
 
+#ifdef O_PATH
+// Enough to name files relative to the folder; needs no right to list it.
+constexpr int FOLDER_FLAGS = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int FOLDER_FLAGS = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
 QString system_reason(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
 }
@@ -28,10 +35,18 @@ QByteArray folder_of(const QByteArray& path) {
     return slash == 0 ? QByteArray("/") : path.left(slash);
 }
 
+QByteArray name_of(const QByteArray& path) {
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
 // A short name, so that a target whose own name is near the file system's limit still gets one.
-QByteArray hidden_name_in(const QByteArray& folder) {
+QByteArray hidden_name() {
     const quint64 random = QRandomGenerator::global()->generate64();
-    return folder + "/.quenvale-" + QByteArray::number(random, 36) + ".tmp";
+    return ".quenvale-" + QByteArray::number(random, 36) + ".tmp";
+}
+
+QString not_regular() {
+    return QStringLiteral("not a regular file (a pipe, device or socket cannot be an output)");
 }
 
 } // namespace
@@ -67,17 +82,42 @@ Status ReplacementFile::_resolve_target() {
     return system_reason(ELOOP);
 }
 
+// Only a regular file is replaced: renaming over a pipe or a device would swap it for a file
+// and report success, and as root it would replace the system's own (/dev/null).
+Status ReplacementFile::_refuse_unless_regular(bool* exists) {
+    struct stat standing {};
+    *exists = fstatat(_folder_fd, _name.constData(), &standing, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!*exists)
+        return {};
+    if (S_ISDIR(standing.st_mode))
+        return system_reason(EISDIR);
+    if (!S_ISREG(standing.st_mode))
+        return not_regular();
+    _mode = standing.st_mode & 07777;
+    _owner = standing.st_uid;
+    _group = standing.st_gid;
+    return {};
+}
+
 Status ReplacementFile::open() {
     if (Status resolved = _resolve_target(); !resolved.ok())
         return resolved;
-    const QByteArray folder = folder_of(_target);
+    _folder = folder_of(_target);
+    _name = name_of(_target);
+    if (_name.isEmpty())
+        return system_reason(EISDIR);
+    _folder_fd = ::open(_folder.constData(), FOLDER_FLAGS);
+    if (_folder_fd < 0)
+        return system_reason(errno);
+    if (Status regular = _refuse_unless_regular(&_replaces); !regular.ok())
+        return regular;
 #ifdef O_TMPFILE
-    _fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    _fd = ::openat(_folder_fd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
 #endif
     // File systems without unnamed files (FAT, NTFS, network shares) get a named one.
     for (int attempt = 0; _fd < 0 && attempt < 16; ++attempt) {
-        _temporary = hidden_name_in(folder);
-        _fd = ::open(_temporary.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        _temporary = hidden_name();
+        _fd = ::openat(_folder_fd, _temporary.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (_fd < 0 && errno != EEXIST) {
             const int error = errno;
             _temporary.clear();
@@ -88,33 +128,40 @@ Status ReplacementFile::open() {
         _temporary.clear();
         return system_reason(EEXIST);
     }
-    struct stat replaced {};
-    if (stat(_target.constData(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
-        // Only root may give a file away; others keep what they may, and the mode is always theirs to set.
-        // Best effort: a (void) cast does not quiet glibc's warn_unused_result in a fortified build.
-        const uid_t owner = geteuid() == 0 ? replaced.st_uid : static_cast<uid_t>(-1);
-        std::ignore = fchown(_fd, owner, replaced.st_gid);
-        (void)fchmod(_fd, replaced.st_mode & 07777);
-    }
+    // While it is written, the new file is no more open to others than the one it replaces; the
+    // owner keeps the right to read it back. The exact mode follows in commit().
+    if (_replaces)
+        (void)fchmod(_fd, (_mode & 0777) | S_IRUSR | S_IWUSR);
     return {};
 }
 
 QString ReplacementFile::readable_path() const {
-    if (!_temporary.isEmpty())
-        return QFile::decodeName(_temporary);
+#ifdef Q_OS_LINUX
+    // The descriptor's own name: short whatever the folder's path, and there for an unnamed file.
     return QStringLiteral("/proc/self/fd/") + QString::number(_fd);
+#else
+    return QFile::decodeName(_folder + '/' + _temporary);
+#endif
 }
 
 Status ReplacementFile::commit() {
+    if (_replaces) {
+        // Only root may give a file away; others keep what they may, and the mode is always theirs
+        // to set. Set only now, after the read-back: a write-only mode (0200) would have kept the
+        // owner from reading the new file. Best effort: a (void) cast does not quiet glibc's
+        // warn_unused_result in a fortified build.
+        const uid_t owner = geteuid() == 0 ? uid_t(_owner) : static_cast<uid_t>(-1);
+        std::ignore = fchown(_fd, owner, gid_t(_group));
+        (void)fchmod(_fd, mode_t(_mode));
+    }
     if (fsync(_fd) != 0)
         return system_reason(errno);
     if (_temporary.isEmpty()) {
         // An unnamed file gets a name first; rename then replaces the target in one step.
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(_fd);
-        const QByteArray folder = folder_of(_target);
         for (int attempt = 0; _temporary.isEmpty() && attempt < 16; ++attempt) {
-            const QByteArray name = hidden_name_in(folder);
-            if (linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+            const QByteArray name = hidden_name();
+            if (linkat(AT_FDCWD, self.constData(), _folder_fd, name.constData(), AT_SYMLINK_FOLLOW) == 0)
                 _temporary = name;
             else if (errno != EEXIST)
                 return system_reason(errno);
@@ -122,11 +169,15 @@ Status ReplacementFile::commit() {
         if (_temporary.isEmpty())
             return system_reason(EEXIST);
     }
-    if (rename(_temporary.constData(), _target.constData()) != 0)
+    // Whatever came to stand at the target while the file was written is checked again.
+    bool exists = false;
+    if (Status regular = _refuse_unless_regular(&exists); !regular.ok())
+        return regular;
+    if (renameat(_folder_fd, _temporary.constData(), _folder_fd, _name.constData()) != 0)
         return system_reason(errno);
     _temporary.clear();
     // The new name is only durable once the folder is on disk too.
-    const int folder = ::open(folder_of(_target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder = ::openat(_folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
         (void)fsync(folder);
         ::close(folder);
@@ -136,11 +187,14 @@ Status ReplacementFile::commit() {
 
 void ReplacementFile::_discard() {
     if (!_temporary.isEmpty())
-        unlink(_temporary.constData());
+        unlinkat(_folder_fd, _temporary.constData(), 0);
     _temporary.clear();
     if (_fd >= 0)
         ::close(_fd);
     _fd = -1;
+    if (_folder_fd >= 0)
+        ::close(_folder_fd);
+    _folder_fd = -1;
 }
 
 } // namespace quenvale

@@ -12,7 +12,8 @@ namespace quenvale {
 // the target, unnamed where the file system allows (so nothing is left behind even if the
 // process is killed), otherwise under a short hidden name that every failure removes. It can be
 // read back before it takes the target's place, and takes over the replaced file's mode and,
-// for root, its owner and group.
+// for root, its owner and group. Only a regular file is ever replaced: a pipe, a device or a
+// socket at the path is refused before anything is written.
 class ReplacementFile final {
 public:
     // Follows a link at path unless another user planted it in a shared sticky folder such as
@@ -28,17 +29,26 @@ public:
     int handle() const { return _fd; }
     // A path that opens the new file for reading, after open().
     QString readable_path() const;
-    // Puts every byte on disk and renames the file over the target.
+    // Puts every byte on disk, gives the file the replaced one's mode and owner, and renames it
+    // over the target.
     Status commit();
 
 private:
     Status _resolve_target();
+    Status _refuse_unless_regular(bool* exists);
     void _discard();
 
     QString _requested;
-    QByteArray _target;
-    QByteArray _temporary; // empty while the file has no name
+    QByteArray _target;    // the path the new file takes, links followed
+    QByteArray _folder;    // the target's folder, as a path
+    QByteArray _name;      // the target's name inside its folder
+    int _folder_fd = -1;   // every name below is used relative to this, however long the path
+    QByteArray _temporary; // the new file's name in the folder; empty while it has none
     int _fd = -1;
+    bool _replaces = false; // a file stood at the target when the new one was made
+    unsigned _mode = 0;
+    unsigned _owner = 0;
+    unsigned _group = 0;
 };
 
 } // namespace quenvale

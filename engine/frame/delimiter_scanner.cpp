@@ -5,6 +5,7 @@
 #include "stego_engine.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace quenvale {
 
@@ -14,23 +15,69 @@ namespace {
 // byte into a malformed sequence, so a byte search finds exactly what a text search would.
 const QByteArray DELIMITER_BYTES = StegoEngine::DELIMITER.toLatin1();
 
+// The bytes a marker can reach back into from the bytes after them.
+const qsizetype OVERLAP = DELIMITER_BYTES.size() - 1;
+
+// The least room taken at once.
+constexpr qsizetype FIRST_ROOM = 64;
+
 } // namespace
 
-// The room is taken up front but its pages only when written, so a walk that stops early costs little.
-DelimiterScanner::DelimiterScanner(qsizetype expected_bits) : _bytes(expected_bits / 8, Qt::Uninitialized) {}
+DelimiterScanner::DelimiterScanner(qsizetype held_bytes) : _held(std::max(held_bytes, 4 * OVERLAP)) {}
 
-void DelimiterScanner::grow() {
-    _bytes.resize(std::max<qsizetype>(64, 2 * _bytes.size()));
+DelimiterScanner DelimiterScanner::collector(qint64 bytes) {
+    // Room for the walk's last piece past the bytes wanted, so it never has to grow again.
+    DelimiterScanner scanner(qsizetype(bytes) + 1024);
+    scanner._bytes.resize(scanner._held);
+    return scanner;
+}
+
+// Searches the bytes not searched yet, reaching back far enough for a marker that straddles them.
+void DelimiterScanner::_search() {
+    if (_found >= 0 || _searched == size())
+        return;
+    const qsizetype from = qsizetype(std::max<qint64>(_base, _searched - OVERLAP) - _base);
+    const qsizetype at = QByteArrayView(_bytes.constData(), _size).indexOf(DELIMITER_BYTES, from);
+    _searched = size();
+    if (at >= 0)
+        _found = _base + at;
+}
+
+void DelimiterScanner::_make_room(qsizetype adding) {
+    // Room is taken as it is needed, its pages only when written, so a walk that stops early costs little.
+    if (_base == 0 && _size + adding <= _held) {
+        _bytes.resize(std::min(_held, std::max({FIRST_ROOM, 2 * _bytes.size(), _size + adding})));
+        return;
+    }
+    _search();
+    if (_found >= 0) {
+        // Nothing after the first marker matters: the bytes from it on are written over.
+        const qint64 keep = std::max<qint64>(0, _found + DELIMITER_BYTES.size() - _base);
+        _size = qsizetype(std::min<qint64>(_size, keep));
+    } else {
+        // The first bytes are let go; only those a marker could straddle stay.
+        const qsizetype keep = std::min(_size, OVERLAP);
+        std::memmove(_bytes.data(), _bytes.constData() + _size - keep, size_t(keep));
+        _base += _size - keep;
+        _size = keep;
+    }
+    if (_size + adding > _bytes.size())
+        _bytes.resize(std::max(_bytes.size(), _size + adding));
 }
 
 bool DelimiterScanner::check(QString* message) {
-    const qsizetype from = std::max<qsizetype>(0, _searched - (DELIMITER_BYTES.size() - 1));
-    const QByteArrayView collected(_bytes.constData(), _size);
-    const qsizetype found = collected.indexOf(DELIMITER_BYTES, from);
-    _searched = _size;
-    if (found < 0)
+    _search();
+    if (_found < 0)
         return false;
-    *message = decode_utf8(collected.first(found));
+    if (message_held())
+        *message = decode_utf8(QByteArrayView(_bytes.constData(), qsizetype(_found)));
+    return true;
+}
+
+bool DelimiterScanner::collected(qint64 bytes, QString* message) const {
+    if (_base != 0 || _size < bytes)
+        return false;
+    *message = decode_utf8(QByteArrayView(_bytes.constData(), qsizetype(bytes)));
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "files/message_read_back.h"
 #include "frame/utf8.h"
 #include "guarded.h"
+#include "methods/message_room.h"
 #include "stego_engine.h"
 
 #include <QDir>
@@ -51,6 +52,15 @@ Status find_last_marker(QFile& file, qint64* marker) {
 
 } // namespace
 
+Status quenvale::append_room(const QString& carrier, StegoEngine::MessageRoom* room) {
+    QFile file;
+    if (Status status = open_regular_file(carrier, &file); !status.ok())
+        return status;
+    *room = {qint64(MAX_PAYLOAD),
+             QStringLiteral("Message too large for the end-of-file trailer (more than %1 bytes)").arg(MAX_PAYLOAD)};
+    return {};
+}
+
 StegoResult StegoEngine::encode_binary(const QString& carrier_path, const QString& message, const QString& output_path,
                                        const ProgressCallback& progress_cb) {
     return quenvale::guarded([&]() -> StegoResult {
@@ -66,9 +76,10 @@ StegoResult StegoEngine::encode_binary(const QString& carrier_path, const QStrin
                                .arg(MAX_PAYLOAD)};
         char length[LENGTH_SIZE];
         qToBigEndian(static_cast<quint32>(payload.size()), length);
-        // The carrier is copied as it is, by the kernel where it can, and the trailer follows.
+        // The carrier is copied as it is, by the kernel where it can, and the trailer follows. It is
+        // copied to its end, not to the size the system reports: a file in /proc reports none.
         const auto write = [&](QIODevice* device) -> Status {
-            if (Status status = quenvale::copy_file_part(carrier, 0, carrier.size(), device); !status.ok())
+            if (Status status = quenvale::copy_file_part(carrier, 0, quenvale::TO_THE_END, device); !status.ok())
                 return status;
             for (const QByteArrayView part :
                  {QByteArrayView(MAGIC), QByteArrayView(length, LENGTH_SIZE), QByteArrayView(payload)}) {

@@ -3,10 +3,10 @@
 #include "files/message_read_back.h"
 #include "files/renamed_output.h"
 #include "formats/wav/wav_file.h"
-#include "frame/delimiter_scanner.h"
 #include "frame/message_frame.h"
 #include "frame/message_walk.h"
 #include "guarded.h"
+#include "methods/message_room.h"
 #include "methods/written_output_path.h"
 #include "stego_engine.h"
 
@@ -14,6 +14,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <optional>
 
 using quenvale::Status;
 
@@ -39,6 +40,17 @@ Status open_wav(const QString& path, QFile* file, quenvale::WavHeader* header, c
 }
 
 } // namespace
+
+Status quenvale::audio_room(const QString& carrier, StegoEngine::MessageRoom* room) {
+    QFile file;
+    WavHeader wav;
+    if (Status status =
+            open_wav(carrier, &file, &wav, QStringLiteral("Unsupported WAV sample width (only 8/16-bit supported)"));
+        !status.ok())
+        return status;
+    *room = frame_room(QStringLiteral("audio"), wav.sample_count());
+    return {};
+}
 
 StegoResult StegoEngine::encode_audio(const QString& carrier_path, const QString& message, const QString& output_path,
                                       const ProgressCallback& progress_cb) {
@@ -113,33 +125,38 @@ StegoResult StegoEngine::decode_audio(const QString& steg_path, const ProgressCa
         const int width = wav.sample_width;
         const qint64 count = wav.sample_count();
         // Samples are read a buffer at a time, and only until the end marker turns up.
-        quenvale::DelimiterScanner scanner;
-        quenvale::MessageWalk walk(count, scanner, progress_cb);
         QByteArray buffer(std::min(wav.sample_bytes(), BUFFER_SIZE), Qt::Uninitialized);
-        QString found;
-        bool done = count == 0 && walk.walk_to(
-                                      0, [](qint64, qint64) {}, &found);
-        for (qint64 read = 0; read < count && !done;) {
-            if (quenvale::cancel_requested())
-                return {false, quenvale::CANCELLED};
-            const qint64 length = std::min(BUFFER_SIZE, (count - read) * width);
-            if (file.read(buffer.data(), length) != length)
-                return {false, read_failure(file)};
-            const char* sample = buffer.constData();
-            const auto push_samples = [&](qint64 first, qint64 last) {
-                scanner.push_units(last - first + 1, 1, [&] {
-                    const unsigned bit = static_cast<unsigned char>(*sample) & 1u;
-                    sample += width;
-                    return bit;
-                });
-            };
-            read += length / width;
-            done = walk.walk_to(read, push_samples, &found);
-        }
-        if (!done)
+        const auto walk_samples = [&](quenvale::MessageWalk& walk) -> Status {
+            if (count == 0) {
+                walk.walk_to(0, 1, [] { return 0u; });
+                return {};
+            }
+            if (!file.seek(wav.data_offset))
+                return read_failure(file);
+            for (qint64 read = 0; read < count;) {
+                if (quenvale::cancel_requested())
+                    return quenvale::CANCELLED;
+                const qint64 length = std::min(BUFFER_SIZE, (count - read) * width);
+                if (file.read(buffer.data(), length) != length)
+                    return read_failure(file);
+                const char* sample = buffer.constData();
+                read += length / width;
+                if (walk.walk_to(read, 1, [&] {
+                        const unsigned bit = static_cast<unsigned char>(*sample) & 1u;
+                        sample += width;
+                        return bit;
+                    }))
+                    break;
+            }
+            return {};
+        };
+        std::optional<QString> found;
+        if (Status status = quenvale::find_hidden_message(count, progress_cb, walk_samples, &found); !status.ok())
+            return {false, status.error()};
+        if (!found)
             return {false, QStringLiteral("No hidden message found in audio.")};
         if (progress_cb)
             progress_cb(100);
-        return {true, found};
+        return {true, *found};
     });
 }

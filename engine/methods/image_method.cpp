@@ -5,16 +5,23 @@
 #include "formats/open_row_reader.h"
 #include "formats/picture/image_output.h"
 #include "formats/picture/load_rgb_image.h"
+#include "formats/picture/open_image_reader.h"
 #include "formats/png/png_row_writer.h"
-#include "frame/delimiter_scanner.h"
 #include "frame/message_frame.h"
 #include "frame/message_walk.h"
 #include "guarded.h"
 #include "has_image_lib.h"
+#include "methods/message_room.h"
 #include "methods/written_output_path.h"
 #include "stego_engine.h"
 
+#include <QFile>
+#include <QImageReader>
+
+#include <cstdlib>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using quenvale::RgbPixels;
@@ -107,6 +114,33 @@ quenvale::Status hide_in_whole_image(QImage& image, const QByteArray& frame, con
 
 } // namespace
 
+Status quenvale::image_room(const QString& carrier, StegoEngine::MessageRoom* room) {
+    if (!HAS_IMAGE_LIB)
+        return NO_IMAGE_LIB;
+    std::unique_ptr<RowReader> reader;
+    if (Status status = open_row_reader(carrier, &reader); !status.ok())
+        return status;
+    qint64 pixels = 0;
+    if (reader) {
+        pixels = reader->width() * reader->height();
+    } else {
+        // Pictures read whole: the header's size, as the loader reads it; the picture itself is
+        // left to the loader, which gives its own text for one it cannot read.
+        QFile file;
+        QImageReader image;
+        if (Status status = open_image_reader(carrier, &file, &image); !status.ok())
+            return status;
+        const QSize size = image.size();
+        if (!size.isValid() || size.isEmpty()) {
+            *room = {std::numeric_limits<qint64>::max(), {}};
+            return {};
+        }
+        pixels = std::abs(qint64(size.width())) * std::abs(qint64(size.height()));
+    }
+    *room = frame_room(QStringLiteral("image"), 3 * pixels);
+    return {};
+}
+
 RgbPixels StegoEngine::_get_pixels(QImage& rgb_image) {
     Q_ASSERT(rgb_image.format() == QImage::Format_RGB32 || rgb_image.format() == QImage::Format_ARGB32);
     return {rgb_image.bits(), rgb_image.bytesPerLine(), rgb_image.width(), rgb_image.height()};
@@ -163,42 +197,47 @@ StegoResult StegoEngine::decode_image(const QString& steg_path, const ProgressCa
     return quenvale::guarded([&]() -> StegoResult {
         if (!quenvale::HAS_IMAGE_LIB)
             return {false, NO_IMAGE_LIB};
-        const QString not_found = QStringLiteral("No hidden message found in image.");
         std::unique_ptr<RowReader> reader;
         if (Status status = quenvale::open_row_reader(steg_path, &reader); !status.ok())
             return {false, status.error()};
-        QString found;
+        std::optional<QString> found;
+        Status status;
         if (reader) {
             // Rows are read only until the end marker turns up.
             const qint64 width = reader->width();
-            quenvale::DelimiterScanner scanner;
-            quenvale::MessageWalk walk(width * reader->height(), scanner, progress_cb);
+            const qint64 height = reader->height();
             std::vector<QRgb> row(static_cast<size_t>(width));
-            bool done = false;
-            for (qint64 y = 0; y < reader->height() && !done; ++y) {
-                if (quenvale::cancel_requested())
-                    return {false, quenvale::CANCELLED};
-                if (Status status = reader->read_row(row.data()); !status.ok())
-                    return {false, status.error()};
-                const QRgb* pixel = row.data();
-                const auto push_pixels = [&](qint64 first, qint64 last) {
-                    scanner.push_units(last - first + 1, 3, [&] { return low_bits(*pixel++); });
-                };
-                done = walk.walk_to((y + 1) * width, push_pixels, &found);
-            }
-            if (!done)
-                return {false, not_found};
+            const auto walk_rows = [&](quenvale::MessageWalk& walk) -> Status {
+                // A second walk, which gathers a long message again, reads the file anew.
+                if (!reader) {
+                    if (Status opened = quenvale::open_row_reader(steg_path, &reader); !opened.ok())
+                        return opened;
+                    if (!reader || reader->width() != width || reader->height() != height)
+                        return QStringLiteral("The file changed while its message was read; read it again.");
+                }
+                const std::unique_ptr<RowReader> rows = std::move(reader);
+                for (qint64 y = 0; y < height; ++y) {
+                    if (quenvale::cancel_requested())
+                        return quenvale::CANCELLED;
+                    if (Status read = rows->read_row(row.data()); !read.ok())
+                        return read;
+                    const QRgb* pixel = row.data();
+                    if (walk.walk_to((y + 1) * width, 3, [&] { return low_bits(*pixel++); }))
+                        break;
+                }
+                return {};
+            };
+            status = quenvale::find_hidden_message(width * height, progress_cb, walk_rows, &found);
         } else {
             QImage image;
-            if (Status status = quenvale::load_rgb_image(steg_path, &image); !status.ok())
-                return {false, status.error()};
+            if (Status loaded = quenvale::load_rgb_image(steg_path, &image); !loaded.ok())
+                return {false, loaded.error()};
             const RgbPixels pixels = _get_pixels(image);
-            quenvale::DelimiterScanner scanner(3 * pixels.count());
-            const QRgb* row = pixels.row(0);
-            qsizetype x = 0;
-            qsizetype y = 0;
-            const auto push_pixels = [&](qint64 first, qint64 last) {
-                scanner.push_units(last - first + 1, 3, [&] {
+            const auto walk_pixels = [&](quenvale::MessageWalk& walk) -> Status {
+                const QRgb* row = pixels.row(0);
+                qsizetype x = 0;
+                qsizetype y = 0;
+                walk.walk_to(pixels.count(), 3, [&] {
                     const QRgb value = row[x];
                     if (++x == pixels.width) {
                         x = 0;
@@ -206,12 +245,16 @@ StegoResult StegoEngine::decode_image(const QString& steg_path, const ProgressCa
                     }
                     return low_bits(value);
                 });
+                return {};
             };
-            if (!quenvale::find_hidden_message(pixels.count(), scanner, progress_cb, push_pixels, &found))
-                return {false, not_found};
+            status = quenvale::find_hidden_message(pixels.count(), progress_cb, walk_pixels, &found);
         }
+        if (!status.ok())
+            return {false, status.error()};
+        if (!found)
+            return {false, QStringLiteral("No hidden message found in image.")};
         if (progress_cb)
             progress_cb(100);
-        return {true, found};
+        return {true, *found};
     });
 }

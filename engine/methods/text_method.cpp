@@ -5,6 +5,7 @@
 #include "frame/message_frame.h"
 #include "frame/utf8.h"
 #include "guarded.h"
+#include "methods/message_room.h"
 #include "stego_engine.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 
 #include <array>
 #include <cstring>
+#include <limits>
 
 using quenvale::next_code_point;
 using quenvale::Status;
@@ -132,6 +134,47 @@ private:
     Status _status;
 };
 
+// Feeds the bit of every hidden character in the file, from its start and in order, to
+// push_bit, until the file ends or push_bit returns false. E2 80 8D and E2 80 8C always decode
+// as the two hidden characters, whatever malformed bytes stand around them, so the raw bytes
+// are searched directly, a buffer at a time.
+template <typename PushBit> Status read_hidden_bits(QFile& file, PushBit&& push_bit) {
+    if (!file.seek(0))
+        return QStringLiteral("Cannot read ") + QDir::toNativeSeparators(file.fileName()) + QStringLiteral(": ") +
+               file.errorString();
+    QByteArray buffer(READ_BUFFER, Qt::Uninitialized);
+    qsizetype kept = 0;
+    for (;;) {
+        if (quenvale::cancel_requested())
+            return quenvale::CANCELLED;
+        const qint64 got = file.read(buffer.data() + kept, READ_BUFFER - kept);
+        if (got < 0)
+            return QStringLiteral("Cannot read ") + QDir::toNativeSeparators(file.fileName()) + QStringLiteral(": ") +
+                   file.errorString();
+        const bool last = got == 0;
+        const char* p = buffer.constData();
+        const char* end = p + kept + got;
+        while ((p = static_cast<const char*>(std::memchr(p, '\xE2', end - p))) != nullptr) {
+            const char* const start = p;
+            // The hidden characters stand in one run, so they are read in a tight loop.
+            for (; end - p >= 3 && p[0] == '\xE2' && p[1] == '\x80' && (p[2] == '\x8D' || p[2] == '\x8C'); p += 3) {
+                if (!push_bit(p[2] == '\x8D' ? 1u : 0u))
+                    return {};
+            }
+            // A character cut by the end of the buffer waits for the rest of it.
+            if (!last && end - p < 3)
+                break;
+            if (p == start)
+                ++p;
+        }
+        if (last)
+            return {};
+        kept = p == nullptr ? 0 : end - p;
+        if (kept > 0)
+            std::memmove(buffer.data(), p, size_t(kept));
+    }
+}
+
 // The hidden characters for each byte value, most significant bit first: 8 of 3 bytes each.
 using HiddenByte = std::array<char, 24>;
 const std::array<HiddenByte, 256>& hidden_bytes() {
@@ -147,6 +190,15 @@ const std::array<HiddenByte, 256>& hidden_bytes() {
 }
 
 } // namespace
+
+Status quenvale::text_room(const QString& carrier, StegoEngine::MessageRoom* room) {
+    QFile file;
+    if (Status status = open_regular_file(carrier, &file); !status.ok())
+        return status;
+    // The run of hidden characters grows with the message; nothing in the method bounds it.
+    *room = {std::numeric_limits<qint64>::max(), {}};
+    return {};
+}
 
 StegoResult StegoEngine::encode_text(const QString& carrier_path, const QString& message, const QString& output_path,
                                      const ProgressCallback& progress_cb) {
@@ -206,42 +258,31 @@ StegoResult StegoEngine::decode_text(const QString& steg_path, const ProgressCal
         QFile file;
         if (Status status = quenvale::open_regular_file(steg_path, &file); !status.ok())
             return {false, status.error()};
-        // E2 80 8D and E2 80 8C always decode as the two hidden characters, whatever
-        // malformed bytes stand around them, so the raw bytes can be searched directly,
-        // a buffer at a time.
         quenvale::DelimiterScanner scanner;
-        QByteArray buffer(READ_BUFFER, Qt::Uninitialized);
-        qsizetype kept = 0;
-        for (;;) {
-            if (quenvale::cancel_requested())
-                return {false, quenvale::CANCELLED};
-            const qint64 got = file.read(buffer.data() + kept, READ_BUFFER - kept);
-            if (got < 0)
-                return {false, QStringLiteral("Cannot read ") + QDir::toNativeSeparators(steg_path) +
-                                   QStringLiteral(": ") + file.errorString()};
-            const bool last = got == 0;
-            const char* p = buffer.constData();
-            const char* end = p + kept + got;
-            while ((p = static_cast<const char*>(std::memchr(p, '\xE2', end - p))) != nullptr) {
-                const char* const start = p;
-                // The hidden characters stand in one run, so they are read in a tight loop.
-                for (; end - p >= 3 && p[0] == '\xE2' && p[1] == '\x80' && (p[2] == '\x8D' || p[2] == '\x8C'); p += 3)
-                    scanner.push_bit(p[2] == '\x8D' ? 1 : 0);
-                // A character cut by the end of the buffer waits for the rest of it.
-                if (!last && end - p < 3)
-                    break;
-                if (p == start)
-                    ++p;
-            }
-            if (last)
-                break;
-            kept = p == nullptr ? 0 : end - p;
-            if (kept > 0)
-                std::memmove(buffer.data(), p, size_t(kept));
-        }
+        if (Status status = read_hidden_bits(file,
+                                             [&](unsigned bit) {
+                                                 scanner.push_bit(bit);
+                                                 return true;
+                                             });
+            !status.ok())
+            return {false, status.error()};
         QString message;
         if (!scanner.check(&message))
             return {false, NOT_FOUND};
+        if (!scanner.message_held()) {
+            // A message longer than the scanner keeps: its bits are read again from the start.
+            quenvale::DelimiterScanner collector = quenvale::DelimiterScanner::collector(scanner.message_size());
+            const qint64 wanted = scanner.message_size();
+            if (Status status = read_hidden_bits(file,
+                                                 [&](unsigned bit) {
+                                                     collector.push_bit(bit);
+                                                     return collector.size() < wanted;
+                                                 });
+                !status.ok())
+                return {false, status.error()};
+            if (!collector.collected(wanted, &message))
+                return {false, QStringLiteral("The file changed while its message was read; read it again.")};
+        }
         if (progress_cb)
             progress_cb(100);
         return {true, message};

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/bmp/bmp_row_reader.h"
 
+#include "formats/picture/image_width.h"
 #include "group_thousands.h"
 
 #include <QDir>
@@ -90,6 +91,8 @@ Status BmpRowReader::_start(bool* streamable) {
         return _failure(QStringLiteral("its pixel data is cut short (%1 of %2 bytes present)")
                             .arg(group_thousands(present), group_thousands(declared)));
     }
+    if (Status status = check_image_width(_shown, _width, _height); !status.ok())
+        return status;
     *streamable = true;
     return {};
 }

@@ -2,6 +2,7 @@
 #include "formats/picture/image_probe.h"
 
 #include "formats/picture/declared_pixels_check.h"
+#include "formats/picture/image_width.h"
 #include "formats/picture/open_image_reader.h"
 #include "formats/picture/tiff_layout.h"
 
@@ -73,6 +74,8 @@ Status read_image_header(const QString& path, ImageHeader* header) {
     // Some readers accept a header that declares no pixels at all (WBMP of width 0, say).
     if (size.isEmpty())
         return QStringLiteral("Cannot read image ") + shown + QStringLiteral(": ") + reader.errorString();
+    if (Status status = check_image_width(shown, size.width(), size.height()); !status.ok())
+        return status;
     if (Status status = check_declared_pixels(path, file, reader); !status.ok())
         return status;
     const QByteArray format = reader.format();

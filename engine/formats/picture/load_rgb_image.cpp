@@ -2,6 +2,7 @@
 #include "formats/picture/load_rgb_image.h"
 
 #include "formats/picture/declared_pixels_check.h"
+#include "formats/picture/image_width.h"
 #include "formats/picture/open_image_reader.h"
 #include "group_thousands.h"
 
@@ -56,6 +57,10 @@ Status load_rgb_image(const QString& path, QImage* image) {
     if (size.isValid() && qint64(size.width()) * size.height() > MAX_IMAGE_PIXELS)
         return QStringLiteral("Image too large: %1 × %2 pixels is above the limit of %3 pixels.")
             .arg(group_thousands(size.width()), group_thousands(size.height()), group_thousands(MAX_IMAGE_PIXELS));
+    if (size.isValid()) {
+        if (Status status = check_image_width(shown, size.width(), size.height()); !status.ok())
+            return status;
+    }
     if (Status status = check_declared_pixels(path, file, reader); !status.ok())
         return status;
     const bool png = reader.format() == "png";

@@ -2,6 +2,8 @@
 #include "formats/png/png_row_reader.h"
 
 #include "formats/picture/declared_pixels_check.h"
+#include "formats/picture/image_width.h"
+#include "formats/png/png_pixel_stream.h"
 #include "group_thousands.h"
 
 #include <QDir>
@@ -12,17 +14,12 @@ namespace quenvale {
 
 namespace {
 
-// Ancillary chunks (text, colour profiles) are kept by libspng; these bounds keep a hostile
-// one from costing more memory than a few rows of a large picture.
+// Ancillary chunks never reach libspng (PngPixelStream); these bounds stay for the chunks that do.
 constexpr size_t CHUNK_SIZE_LIMIT = size_t(1) << 24;
 constexpr size_t CHUNK_CACHE_LIMIT = size_t(1) << 25;
 
 int read_png_bytes(spng_ctx*, void* user, void* dest, size_t length) {
-    auto* file = static_cast<QFile*>(user);
-    const qint64 got = file->read(static_cast<char*>(dest), qint64(length));
-    if (got == qint64(length))
-        return 0;
-    return got < 0 ? SPNG_IO_ERROR : SPNG_IO_EOF;
+    return static_cast<PngPixelStream*>(user)->read(static_cast<char*>(dest), qint64(length));
 }
 
 // The rounding Qt applies when it turns 16-bit channels into 8-bit ones.
@@ -57,7 +54,7 @@ Status PngRowReader::_start(bool* whole_picture) {
     spng_ihdr header{};
     if (int code = spng_set_chunk_limits(_context, CHUNK_SIZE_LIMIT, CHUNK_CACHE_LIMIT); code != 0)
         return _failure(code);
-    if (int code = spng_set_png_stream(_context, read_png_bytes, &_file); code != 0)
+    if (int code = spng_set_png_stream(_context, read_png_bytes, &_stream); code != 0)
         return _failure(code);
     if (int code = spng_get_ihdr(_context, &header); code != 0)
         return _failure(code);
@@ -85,16 +82,21 @@ Status PngRowReader::_start(bool* whole_picture) {
         return QStringLiteral("Cannot read image %1: its header declares %2 pixel values, more than its %3 bytes can "
                               "hold.")
             .arg(_shown, group_thousands(_width * _height), group_thousands(_file.size()));
+    if (Status status = check_image_width(_shown, _width, _height); !status.ok())
+        return status;
     _sixteen_bit = header.bit_depth == 16;
     const int format = _sixteen_bit ? SPNG_FMT_RGBA16 : SPNG_FMT_RGBA8;
-    _decoded.resize(size_t(_width) * (_sixteen_bit ? 8 : 4));
+    // 8-bit rows are decoded straight into the caller's row, four bytes a pixel either way.
+    if (_sixteen_bit)
+        _decoded.resize(size_t(_width) * 8);
     if (int code = spng_decode_image(_context, nullptr, 0, format, SPNG_DECODE_PROGRESSIVE); code != 0)
         return _failure(code);
     return {};
 }
 
 Status PngRowReader::read_row(QRgb* row) {
-    const int code = spng_decode_row(_context, _decoded.data(), _decoded.size());
+    uchar* decoded = _sixteen_bit ? _decoded.data() : reinterpret_cast<uchar*>(row);
+    const int code = spng_decode_row(_context, decoded, size_t(_width) * (_sixteen_bit ? 8 : 4));
     if (code != 0 && code != SPNG_EOI)
         return _failure(code);
     // After the last row, the end of the pixel data's chunk and the chunks after it: a cut
@@ -103,13 +105,14 @@ Status PngRowReader::read_row(QRgb* row) {
         if (int end = spng_decode_chunks(_context); end != 0)
             return _failure(end);
     }
-    const uchar* p = _decoded.data();
     if (_sixteen_bit) {
-        const auto* wide = reinterpret_cast<const quint16*>(p);
+        const auto* wide = reinterpret_cast<const quint16*>(decoded);
         for (qint64 x = 0; x < _width; ++x, wide += 4)
             row[x] =
                 qRgb(int(reduce_to_8_bits(wide[0])), int(reduce_to_8_bits(wide[1])), int(reduce_to_8_bits(wide[2])));
     } else {
+        // In place: each pixel's four bytes are read before the same four are written.
+        const uchar* p = decoded;
         for (qint64 x = 0; x < _width; ++x, p += 4)
             row[x] = qRgb(p[0], p[1], p[2]);
     }

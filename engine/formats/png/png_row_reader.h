@@ -2,6 +2,7 @@
 #pragma once
 
 #include "formats/picture/row_reader.h"
+#include "formats/png/png_pixel_stream.h"
 #include "status.h"
 
 #include <QFile>
@@ -31,10 +32,11 @@ private:
     QString _failure(int code) const;
 
     QFile _file;
+    PngPixelStream _stream{&_file};
     QString _shown;
     spng_ctx* _context = nullptr;
     bool _sixteen_bit = false;
-    std::vector<uchar> _decoded;
+    std::vector<uchar> _decoded; // 16-bit rows only
 };
 
 } // namespace quenvale

@@ -7,6 +7,8 @@
 #include <QIODevice>
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace quenvale {
 
 namespace {
@@ -33,12 +35,18 @@ Status PngRowWriter::write_row(const QRgb* row) {
     const bool last = ++_rows_written == _height;
     if (_deflater)
         return _compress(scanline, last);
-    _sample.append(scanline);
+    // Whole rows wait for the choice, but never more than twice the sample: the first part of a
+    // row wider than that is sample enough, and the rest of it goes straight on.
+    const QByteArrayView taken = scanline.first(std::min(scanline.size(), 2 * SAMPLE_SIZE - _sample.size()));
+    const QByteArrayView rest = scanline.sliced(taken.size());
+    _sample.append(taken);
     if (_sample.size() < SAMPLE_SIZE && !last)
         return {};
     _deflater = std::make_unique<PngDeflater>(PngDeflater::choose(_sample));
-    const Status status = _compress(_sample, last);
+    Status status = _compress(_sample, last && rest.isEmpty());
     _sample = QByteArray();
+    if (status.ok() && !rest.isEmpty())
+        status = _compress(rest, last);
     return status;
 }
 

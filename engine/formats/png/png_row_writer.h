@@ -15,9 +15,9 @@ class QIODevice;
 
 namespace quenvale {
 
-// Writes an 8-bit RGB, non-interlaced PNG row by row, holding a few rows and one IDAT
-// chunk's worth of compressed bytes. The first rows, up to SAMPLE_SIZE bytes of them, wait
-// until the deflate setting is chosen from them.
+// Writes an 8-bit RGB, non-interlaced PNG row by row, holding two rows, a scanline and one IDAT
+// chunk's worth of compressed bytes. The first rows, up to SAMPLE_SIZE bytes of them (at most
+// twice that, cut inside a wide row), wait until the deflate setting is chosen from them.
 class PngRowWriter final {
 public:
     static constexpr qsizetype SAMPLE_SIZE = qsizetype(1) << 19;
