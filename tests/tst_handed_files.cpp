@@ -7,6 +7,7 @@
 #include "file_argument.h"
 #include "file_picker_row.h"
 #include "fixtures.h"
+#include "held_job.h"
 #include "info_tab.h"
 #include "main_window.h"
 #include "passphrase_fields.h"
@@ -24,7 +25,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSemaphore>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -34,7 +34,6 @@
 #include <QTextEdit>
 #include <QUrl>
 
-#include <atomic>
 #include <memory>
 
 namespace {
@@ -239,26 +238,14 @@ void TestHandedFiles::closing_stops_a_look_without_asking() {
     window.open_file(picture);
     const QPointer<Worker> job = window.decode_tab->_worker;
     QVERIFY(job);
-    QSemaphore held;
-    QSemaphore hold;
-    std::atomic<bool> once{false};
-    // Bounded, so that a close that waits for the job fails the test instead of hanging it.
-    connect(
-        job.data(), &Worker::progress, job.data(),
-        [&](int) {
-            if (!once.exchange(true)) {
-                held.release();
-                hold.tryAcquire(1, 20000);
-            }
-        },
-        Qt::DirectConnection);
-    QVERIFY(held.tryAcquire(1, 30000));
+    HeldJob held(job.data());
+    QVERIFY(held.wait_until_held());
     QVERIFY(window.decode_tab->looking());
 
     QVERIFY(!window.close());
     QVERIFY(dialogs.calls.isEmpty());
     QVERIFY(window.isVisible());
-    hold.release();
+    held.release();
     QTRY_VERIFY_WITH_TIMEOUT(job.isNull(), 30000);
     QTRY_VERIFY(!window.isVisible());
     QVERIFY(dialogs.calls.isEmpty());

@@ -5,6 +5,7 @@
 #include "file_picker_row.h"
 #include "fixtures.h"
 #include "has_image_lib.h"
+#include "held_job.h"
 #include "info_tab.h"
 #include "main_window.h"
 #include "passphrase_fields.h"
@@ -25,7 +26,6 @@
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QScrollArea>
-#include <QSemaphore>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -35,7 +35,6 @@
 #include <QTest>
 #include <QTextEdit>
 
-#include <atomic>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -525,27 +524,15 @@ void TestMainWindow::job_that_ignores_stop_is_left_behind() {
     start_encode(*window, carrier, output, QStringLiteral("never written"));
     const QPointer<Worker> job = window->encode_tab->_worker;
     QVERIFY(job);
-    QSemaphore held;
-    QSemaphore hold;
-    std::atomic<bool> once{false};
-    // Bounded, so that a close that waits for the job fails the test instead of hanging it.
-    connect(
-        job.data(), &Worker::progress, job.data(),
-        [&](int) {
-            if (!once.exchange(true)) {
-                held.release();
-                hold.tryAcquire(1, 20000);
-            }
-        },
-        Qt::DirectConnection);
-    QVERIFY(held.tryAcquire(1, 30000));
+    HeldJob held(job.data());
+    QVERIFY(held.wait_until_held());
 
     QVERIFY(!window->close());
     QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 10000);
     window.reset();
     QVERIFY2(job && job->isRunning(), "closing waited for the job");
 
-    hold.release();
+    held.release();
     QTRY_VERIFY_WITH_TIMEOUT(job.isNull(), 30000);
     QVERIFY(!QFile::exists(output));
     QCOMPARE(kinds_of(dialogs.calls), QStringList{QStringLiteral("choose")});
