@@ -13,9 +13,9 @@ struct KeyCost {
     quint32 memory_kib = 0;
 };
 
-// New blocks: about half a second and 128 MiB on a current desktop, so that every guess at a
+// New blocks: about half a second and 192 MiB on a current desktop, so that every guess at a
 // stolen file costs an attacker as much.
-constexpr KeyCost KEY_COST{3, 128 * 1024};
+constexpr KeyCost KEY_COST{4, 192 * 1024};
 
 // The range a block's stored cost must lie in before any work is done for it: below, the
 // derivation refuses; above, a planted file could tie up the machine.
@@ -26,7 +26,7 @@ constexpr KeyCost MAX_KEY_COST{16, 1024 * 1024};
 KeyCost current_key_cost();
 
 // Makes new blocks use cost while it lives, so that tests do not spend half a second and
-// 128 MiB on every block. Opening always follows the block's own stored cost.
+// 192 MiB on every block. Opening always follows the block's own stored cost.
 class KeyCostOverride final {
 public:
     explicit KeyCostOverride(KeyCost cost);
