@@ -19,10 +19,15 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # pkg-config too reads only the .pc files below those folders; set here, it holds again when the build
-# configures itself anew.
-set(QUENVALE_PKG_CONFIG_LIBDIR)
-foreach(root IN LISTS CMAKE_FIND_ROOT_PATH)
-    list(APPEND QUENVALE_PKG_CONFIG_LIBDIR ${root}/lib/pkgconfig ${root}/share/pkgconfig)
-endforeach()
-list(JOIN QUENVALE_PKG_CONFIG_LIBDIR : QUENVALE_PKG_CONFIG_LIBDIR)
-set(ENV{PKG_CONFIG_LIBDIR} ${QUENVALE_PKG_CONFIG_LIBDIR})
+# configures itself anew. CMake's test compilations read this file without the project's folders, and would
+# overwrite the setting for the whole run.
+get_property(QUENVALE_IN_TRY_COMPILE GLOBAL PROPERTY IN_TRY_COMPILE)
+if(NOT QUENVALE_IN_TRY_COMPILE)
+    list(REMOVE_DUPLICATES CMAKE_FIND_ROOT_PATH)
+    set(QUENVALE_PKG_CONFIG_LIBDIR)
+    foreach(root IN LISTS CMAKE_FIND_ROOT_PATH)
+        list(APPEND QUENVALE_PKG_CONFIG_LIBDIR ${root}/lib/pkgconfig ${root}/share/pkgconfig)
+    endforeach()
+    list(JOIN QUENVALE_PKG_CONFIG_LIBDIR : QUENVALE_PKG_CONFIG_LIBDIR)
+    set(ENV{PKG_CONFIG_LIBDIR} ${QUENVALE_PKG_CONFIG_LIBDIR})
+endif()
