@@ -327,13 +327,11 @@ build_image_formats() {
     fi
 }
 
-# The project's own CMake files, with the tests. The programs go to the top of the install tree, so that the
-# zip's folder holds them with their pictures beside them.
+# The project's own CMake files, with the tests.
 build_quenvale() {
     local options
     mapfile -t options < <(qt_project_options)
-    if ! "${slow[@]}" scripts/build.sh build-windows "${options[@]}" -DQUENVALE_BUILD_TESTS=ON \
-        -DCMAKE_INSTALL_BINDIR=.; then
+    if ! "${slow[@]}" scripts/build.sh build-windows "${options[@]}" -DQUENVALE_BUILD_TESTS=ON; then
         fail "the Windows build of Quenvale failed (see above)"
     fi
 }
@@ -376,36 +374,38 @@ copy_dlls() {
     done
 }
 
+# The zip holds the install tree, as on Linux: the programs with their pictures in bin, the translations in
+# share. Beside the programs go the DLLs they import and Qt's plug-ins, where Qt looks first.
 pack() {
     local name
     name=quenvale-$(version)-windows-x86_64
     local stage=build-windows/zip/$name
+    local bin=$stage/bin
     rm -rf build-windows/zip "build-windows/$name.zip"
     cmake --install build-windows --prefix "$stage" --strip >/dev/null
     # The command line's completion is for Unix shells.
     rm -rf "$stage/share/bash-completion"
 
-    # Plug-ins beside the program, where Qt looks first.
     local pattern plugin
     for pattern in platforms/qwindows.dll platforms/qoffscreen.dll styles/*.dll imageformats/*.dll; do
         for plugin in "$qt"/plugins/$pattern; do
             [ -f "$plugin" ] || fail "Qt has no plug-in $pattern in $qt/plugins"
-            mkdir -p "$stage/$(dirname "$pattern")"
-            cp "$plugin" "$stage/$(dirname "$pattern")/"
+            mkdir -p "$bin/$(dirname "$pattern")"
+            cp "$plugin" "$bin/$(dirname "$pattern")/"
         done
     done
     dll_dirs=("$qt/bin" "$prefix/bin" "$(dirname "$($host-g++-posix -print-file-name=libstdc++-6.dll)")"
         "$(dirname "$($host-g++-posix -print-file-name=libwinpthread-1.dll)")")
     local file
-    for file in "$stage"/*.exe "$stage"/*/*.dll; do
-        copy_dlls "$stage" "$file"
+    for file in "$bin"/*.exe "$bin"/*/*.dll; do
+        copy_dlls "$bin" "$file"
     done
-    $host-strip --strip-unneeded "$stage"/*.dll "$stage"/*/*.dll
+    $host-strip --strip-unneeded "$bin"/*.dll "$bin"/*/*.dll
 
     # Qt's own texts (its dialogs' buttons) beside the program's; Qt finds them through qt.conf.
     local translations=share/quenvale/translations
     cp /usr/share/qt6/translations/qtbase_de.qm "$stage/$translations/"
-    printf '[Paths]\r\nPrefix = .\r\nTranslations = %s\r\n' "$translations" >"$stage/qt.conf"
+    printf '[Paths]\r\nPrefix = ..\r\nTranslations = %s\r\n' "$translations" >"$bin/qt.conf"
     cp LICENSE "$stage/LICENSE.txt"
     licences "$stage/licences"
     readme "$name" | sed 's/$/\r/' >"$stage/README.txt"
@@ -446,16 +446,18 @@ Quenvale hides a short text message inside a picture, a WAV recording, a text fi
 file, and reads it back. Nothing is encrypted: anyone with this tool can read a hidden message.
 
 Starting it: unpack the whole folder anywhere (it needs no installation) and double-click
-quenvale.exe. The command-line companion runs in a console window: quenvale-cli --help
+bin\\quenvale.exe. The command-line companion runs in a console window: bin\\quenvale-cli --help
 
 In this folder:
-  quenvale.exe, quenvale-cli.exe   the program and its command-line companion
-  *.dll, platforms, styles, imageformats, qt.conf
-                                   Qt $(sed -n '1s/^source \([^+-]*\).*/\1/p' "$cache/stamps/qt") and the MinGW-w64 run-time the programs need
-  share\\quenvale\\translations      the window's translations
-  icon.ico, icon.png, splash.png   the program's pictures
-  LICENSE.txt                      the licence
-  licences                         the licences of Qt and the libraries
+  bin\\quenvale.exe, bin\\quenvale-cli.exe
+                                 the program and its command-line companion
+  bin\\icon.ico, icon.png, splash.png
+                                 the program's pictures
+  bin\\*.dll, platforms, styles, imageformats, qt.conf
+                                 Qt $(sed -n '1s/^source \([^+-]*\).*/\1/p' "$cache/stamps/qt") and the MinGW-w64 run-time the programs need
+  share\\quenvale\\translations    the window's translations
+  LICENSE.txt                    the licence
+  licences                       the licences of Qt and the libraries
 
 Quenvale is free software under the GNU General Public License, version 3 or later (LICENSE.txt).
 Included are Qt (LGPL-3.0), the GCC and MinGW-w64 run-time libraries, and linked into the programs
@@ -467,7 +469,7 @@ EOF
 # prints its version, and the window keeps running on Qt's offscreen platform until it is stopped. (Wine
 # hides the host's QT_* variables from Windows programs, hence the command-line option.)
 check() {
-    local folder=build-windows/zip/quenvale-$(version)-windows-x86_64
+    local folder=build-windows/zip/quenvale-$(version)-windows-x86_64/bin
     export WINEPREFIX=$cache/wine WINEDEBUG=-all
     if [ ! -d "$WINEPREFIX" ]; then
         echo "Creating the Wine prefix $WINEPREFIX"
