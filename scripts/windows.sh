@@ -81,20 +81,21 @@ add_source_entry() {
         return
     fi
     local debian=/etc/apt/sources.list.d/debian.sources
-    [ -f "$debian" ] || fail "no deb-src entry in /etc/apt and no $debian to copy one from; add a deb-src entry by hand"
+    [ -f "$debian" ] || fail "no deb-src entry in /etc/apt and no $debian to copy one from; add one by hand"
     echo "Adding the deb-src entry /etc/apt/sources.list.d/debian-src.sources"
     sed -e '/^#/d' -e 's/^Types:.*/Types: deb-src/' "$debian" |
         as_root tee /etc/apt/sources.list.d/debian-src.sources >/dev/null
     as_root apt-get update -qq
 }
 
-# Runs a step and says how long it took.
+# Runs a step and says how long it took; a step may say what it found in `outcome`.
 timed() {
     local name=$1 start=$SECONDS
     shift
+    outcome=done
     "$@"
     local seconds=$((SECONDS - start))
-    echo "$name: $((seconds / 60)) min $((seconds % 60)) s"
+    echo "$name: $outcome, $((seconds / 60)) min $((seconds % 60)) s"
 }
 
 # Runs a command with its output in the step's log; on failure shows the log's end and stops.
@@ -112,19 +113,24 @@ logged() {
 # version comes first; when a mirror lacks its files (security updates' sources are sometimes missing), an
 # older one is taken.
 fetch_source() {
-    local package=$1 version
+    local package=$1 version missing=
     for version in $(apt-cache showsrc "$package" 2>/dev/null | awk '/^Version:/ {print $2}' | sort -rVu); do
         source_version=${version#*:}
         source_dir=$cache/src/${package}_$source_version
-        [ -d "$source_dir" ] && return
-        echo "Fetching the source package $package $version"
-        if (cd "$cache/src" && apt-get source --download-only "$package=$version" >>"$cache/logs/fetch.log" 2>&1); then
+        if [ ! -d "$source_dir" ]; then
+            if ! (cd "$cache/src" &&
+                apt-get source --download-only "$package=$version" >>"$cache/logs/fetch.log" 2>&1); then
+                missing+=" $version"
+                continue
+            fi
+            echo "Fetched the source package $package $version"
             rm -rf "$source_dir.tmp"
             logged fetch dpkg-source -x "$cache/src/${package}_$source_version.dsc" "$source_dir.tmp"
             mv "$source_dir.tmp" "$source_dir"
-            return
         fi
-        echo "Could not download $package $version (log: $cache/logs/fetch.log); trying an older version"
+        [ -z "$missing" ] ||
+            echo "Note: the source of $package$missing does not download (log: $cache/logs/fetch.log); using $version"
+        return
     done
     fail "apt-get source offers no version of $package that downloads; is there a deb-src entry?"
 }
@@ -177,10 +183,11 @@ build_qt() {
         -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF
     )
     local base recipe_text
-    base=$(recipe "host Qt $(dpkg-query -W -f='${Version}' qt6-base-dev-tools)" "toolchain $(sha256sum <"$toolchain")")
+    base=$(recipe "host Qt $(dpkg-query -W -f='${Version}' qt6-base-dev-tools)" \
+        "toolchain $(sha256sum <"$toolchain")")
     recipe_text=$(printf '%s\n' "$base" "${options[@]}")
     if up_to_date qt "$recipe_text"; then
-        echo "Qt: cached in $qt"
+        outcome="cached in $qt"
         return
     fi
     local build
@@ -207,11 +214,12 @@ build_library() {
     local recipe_text
     recipe_text=$(recipe "${cross_env[*]}" "$(declare -f "$builder")" "$(dependency_stamps "$name")")
     if up_to_date "$name" "$recipe_text"; then
-        echo "$name: cached in $prefix"
+        outcome="cached in $prefix"
         return
     fi
     if up_to_date "$name-failed" "$recipe_text"; then
-        echo "Note: $optional (log: $cache/logs/$name.log)"
+        outcome="left out (log: $cache/logs/$name.log)"
+        echo "Note: $optional"
         return
     fi
     echo "Building $name $source_version for Windows (log: $cache/logs/$name.log)"
@@ -224,7 +232,8 @@ build_library() {
     elif ! (cd "$build" && "$builder" "$name") 2>/dev/null; then
         rm -f "$prefix/lib/pkgconfig/$name.pc" "$prefix/lib/pkgconfig/lib$name.pc"
         printf '%s' "$recipe_text" >"$cache/stamps/$name-failed"
-        echo "Note: $optional (log: $cache/logs/$name.log)"
+        outcome="left out (log: $cache/logs/$name.log)"
+        echo "Note: $optional"
         return
     fi
     printf '%s' "$recipe_text" >"$cache/stamps/$name"
@@ -300,13 +309,14 @@ build_image_formats() {
     local options=(-DFEATURE_system_tiff=OFF -DFEATURE_system_webp=OFF -DFEATURE_jasper=OFF -DFEATURE_mng=OFF)
     local recipe_text
     recipe_text=$(recipe "$(cat "$cache/stamps/qt")" "toolchain $(sha256sum <"$toolchain")" "${options[@]}")
+    local note="Note: Qt's image format module did not build for Windows; the zip has no TIFF or WebP plug-in"
     if up_to_date imageformats "$recipe_text"; then
-        echo "Qt image format plug-ins: cached in $qt"
+        outcome="cached in $qt"
         return
     fi
     if up_to_date imageformats-failed "$recipe_text"; then
-        echo "Note: Qt's image format module did not build for Windows (log: $cache/logs/imageformats.log);" \
-            "the zip has no TIFF or WebP plug-in"
+        outcome="left out (log: $cache/logs/imageformats.log)"
+        echo "$note"
         return
     fi
     echo "Building Qt's image format plug-ins $source_version for Windows (log: $cache/logs/imageformats.log)"
@@ -322,8 +332,8 @@ build_image_formats() {
         printf '%s' "$recipe_text" >"$cache/stamps/imageformats"
     else
         printf '%s' "$recipe_text" >"$cache/stamps/imageformats-failed"
-        echo "Note: Qt's image format module did not build for Windows (log: $cache/logs/imageformats.log);" \
-            "the zip has no TIFF or WebP plug-in"
+        outcome="left out (log: $cache/logs/imageformats.log)"
+        echo "$note"
     fi
 }
 
@@ -411,7 +421,7 @@ pack() {
     readme "$name" | sed 's/$/\r/' >"$stage/README.txt"
 
     (cd build-windows/zip && find "$name" | LC_ALL=C sort | zip -qX9 "../$name.zip" -@)
-    echo "Packed build-windows/$name.zip ($(du -h "build-windows/$name.zip" | cut -f1))"
+    outcome="build-windows/$name.zip, $(du -h "build-windows/$name.zip" | cut -f1)"
 }
 
 # The copyright notices and licences of what the zip carries besides Quenvale, as Debian records them.
@@ -437,7 +447,8 @@ licences() {
 }
 
 readme() {
-    local linked="zlib and libspng"
+    local qt_version linked="zlib and libspng"
+    qt_version=$(sed -n '1s/^source \([^+-]*\).*/\1/p' "$cache/stamps/qt")
     [ -f "$cache/stamps/isal" ] && linked="zlib, libspng and ISA-L"
     cat <<EOF
 Quenvale $(version) for Windows (64-bit)
@@ -454,7 +465,7 @@ In this folder:
   bin\\icon.ico, icon.png, splash.png
                                  the program's pictures
   bin\\*.dll, platforms, styles, imageformats, qt.conf
-                                 Qt $(sed -n '1s/^source \([^+-]*\).*/\1/p' "$cache/stamps/qt") and the MinGW-w64 run-time the programs need
+                                 Qt $qt_version and the MinGW-w64 run-time the programs need
   share\\quenvale\\translations    the window's translations
   LICENSE.txt                    the licence
   licences                       the licences of Qt and the libraries
@@ -479,10 +490,10 @@ check() {
     local output status=0
     output=$(cd "$folder" && wine ./quenvale-cli.exe --version 2>&1 | tr -d '\r') ||
         fail "quenvale-cli.exe --version failed under Wine: $output"
-    echo "Under Wine: $output"
+    local version_line=$output
     output=$(cd "$folder" && timeout 8 wine ./quenvale.exe -platform offscreen 2>&1 | tr -d '\r') || status=$?
     [ "$status" -eq 124 ] || fail "quenvale.exe stopped (status $status) within 8 s under Wine: $output"
-    echo "Under Wine: quenvale.exe runs"
+    outcome="under Wine, '$version_line' and the window keeps running"
 }
 
 main "$@"
