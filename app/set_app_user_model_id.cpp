@@ -6,10 +6,9 @@
 #ifdef Q_OS_WIN
 #include "app_info.h"
 
-#include <string>
+#include <shobjidl.h>
 
-// Declared here instead of pulling in the Windows headers for one shell32 function.
-extern "C" __declspec(dllimport) long __stdcall SetCurrentProcessExplicitAppUserModelID(const wchar_t* app_id);
+#include <string>
 #endif
 
 namespace quenvale {
@@ -18,7 +17,7 @@ void set_app_user_model_id() {
 #ifdef Q_OS_WIN
     const std::wstring app_id = QString(ORG_NAME + QLatin1Char('.') + APP_NAME + QLatin1String(".1")).toStdWString();
     // A failure only costs the taskbar grouping, so its result is ignored.
-    SetCurrentProcessExplicitAppUserModelID(app_id.c_str());
+    (void)SetCurrentProcessExplicitAppUserModelID(app_id.c_str());
 #endif
 }
 

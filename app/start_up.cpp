@@ -8,6 +8,7 @@
 #include "load_translation.h"
 #include "main_window.h"
 #include "resource_path.h"
+#include "set_app_user_model_id.h"
 
 #include <QApplication>
 #include <QColor>
@@ -50,6 +51,9 @@ void play_start_up_messages(QSplashScreen* splash, std::chrono::milliseconds pau
 }
 
 int start_up(int& argc, char** argv) {
+    // Before the splash screen: the taskbar groups a window by the identity its process had when
+    // the window first showed. The main window sets it again, for windows made without start-up.
+    set_app_user_model_id();
     // Qt 6 always scales for high-DPI screens, so there are no attributes to set for it.
     QApplication app(argc, argv);
     load_translation(QLocale::system());

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "command_line_arguments.h"
 #include "run_cli.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,7 @@ int main(int argc, char** argv) {
         // The application object lets Qt find image plug-ins in the program's folder; its own argument
         // handling is unused.
         QCoreApplication app(argc, argv);
-        return run_cli(argc, argv);
+        return run_cli(quenvale::command_line_arguments(argc, argv));
     } catch (const std::bad_alloc&) {
         std::fputs("quenvale-cli: not enough memory.\n", stderr);
     } catch (const std::exception& e) {

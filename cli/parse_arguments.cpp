@@ -17,7 +17,7 @@ QByteArrayList bytes_of(const QStringList& values) {
 
 } // namespace
 
-Invocation parse_arguments(int argc, char** argv) {
+Invocation parse_arguments(const QByteArrayList& arguments) {
     QCommandLineParser parser;
     const QCommandLineOption message(QStringList{QStringLiteral("m"), QStringLiteral("message")}, QString(),
                                      QStringLiteral("TEXT"));
@@ -32,11 +32,11 @@ Invocation parse_arguments(int argc, char** argv) {
 
     // Latin-1 turns each byte into one character and back, so the parser sees the arguments'
     // exact bytes: a message or a file name is checked later, as bytes, and never altered here.
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLatin1(argv[i]);
+    QStringList line{QStringLiteral("quenvale-cli")};
+    for (const QByteArray& argument : arguments)
+        line << QString::fromLatin1(argument);
     Invocation invocation;
-    if (!parser.parse(arguments)) {
+    if (!parser.parse(line)) {
         invocation.usage_error = parser.errorText().toLatin1();
         return invocation;
     }

@@ -19,7 +19,7 @@ struct Invocation {
 };
 
 // Options may stand anywhere on the line and in short or long form; after -- every argument
-// is positional.
-[[nodiscard]] Invocation parse_arguments(int argc, char** argv);
+// is positional. The arguments come without the program's name.
+[[nodiscard]] Invocation parse_arguments(const QByteArrayList& arguments);
 
 } // namespace quenvale

@@ -3,7 +3,7 @@
 
 #include "frame/utf8.h"
 
-#include <QFile>
+#include <QString>
 
 namespace quenvale {
 
@@ -35,8 +35,8 @@ QString printable(const QByteArray& bytes) {
 } // namespace
 
 Status path_argument(const QByteArray& bytes, QString* path) {
-    *path = QFile::decodeName(bytes);
-    if (QFile::encodeName(*path) == bytes)
+    *path = QString::fromUtf8(bytes);
+    if (path->toUtf8() == bytes)
         return {};
     return QString(QStringLiteral("the file name ") + printable(bytes) +
                    QStringLiteral(" cannot be used: its bytes are not valid in the system's encoding."));

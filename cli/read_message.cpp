@@ -2,6 +2,7 @@
 #include "read_message.h"
 
 #include "cancel_on_signals.h"
+#include "errno_text.h"
 #include "system_io.h"
 
 #include <QDir>
@@ -49,7 +50,7 @@ Status read_all(int fd, const QString& source, const MessageLimit& limit, QByteA
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return QString(QStringLiteral("Cannot read ") + source + QStringLiteral(": ") + qt_error_string(errno));
+            return QString(QStringLiteral("Cannot read ") + source + QStringLiteral(": ") + errno_text(errno));
         if (got == 0)
             return {};
         if (got > most - message->size())
@@ -72,7 +73,7 @@ Status read_message_file(const QByteArray& name, const QString& path, const Mess
             return QStringLiteral("Cancelled.");
     }
     if (fd < 0)
-        return QString(QStringLiteral("Cannot read ") + source + QStringLiteral(": ") + qt_error_string(errno));
+        return QString(QStringLiteral("Cannot read ") + source + QStringLiteral(": ") + errno_text(errno));
     const Status status = read_all(fd, source, limit, message);
     close_file(fd);
     return status;

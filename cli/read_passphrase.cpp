@@ -3,6 +3,7 @@
 
 #include "cancel_on_signals.h"
 #include "crypto/protected_message.h"
+#include "errno_text.h"
 #include "frame/utf8.h"
 #include "system_io.h"
 #include "terminal_secret.h"
@@ -46,7 +47,7 @@ PassphraseRead read_passphrase_file(const QByteArray& name, const QString& path,
     const QString shown = QDir::toNativeSeparators(path);
     const auto cannot_read = [&shown](int error) {
         return failed(QStringLiteral("Cannot read the passphrase file ") + shown + QStringLiteral(": ") +
-                      qt_error_string(error));
+                      errno_text(error));
     };
     int fd = -1;
     while ((fd = open_for_reading(name)) < 0 && errno == EINTR) {

@@ -18,7 +18,6 @@
 #include "usage_text.h"
 
 #include <QByteArray>
-#include <QFile>
 
 #include <algorithm>
 #include <cstdio>
@@ -37,8 +36,7 @@ constexpr int EXIT_PROTECTED = 3;
 constexpr int STDERR_FD = 2;
 
 void write_err(const QByteArray& bytes) {
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
-    std::fflush(stderr);
+    write_stderr(bytes);
 }
 
 int usage_error(const QByteArray& reason) {
@@ -46,14 +44,15 @@ int usage_error(const QByteArray& reason) {
     return EXIT_USAGE;
 }
 
+// Texts and file names go out as UTF-8, the encoding the arguments came in (path_argument).
 int failure(const QString& reason) {
-    write_err("quenvale-cli: " + reason.toLocal8Bit() + '\n');
+    write_err("quenvale-cli: " + reason.toUtf8() + '\n');
     return EXIT_FAILED;
 }
 
 // Input the user must correct, such as a passphrase that cannot be used: no pointer to --help.
 int refused(const QString& reason) {
-    write_err("quenvale-cli: " + reason.toLocal8Bit() + '\n');
+    write_err("quenvale-cli: " + reason.toUtf8() + '\n');
     return EXIT_USAGE;
 }
 
@@ -218,7 +217,7 @@ int run_encode(const Invocation& invocation) {
     const StegoResult result =
         StegoEngine::encode(carrier, text, output, progress_for_terminal(&bar), signal_cancel_flag());
     bar.reset();
-    return report(result, QFile::encodeName(result.text) + '\n');
+    return report(result, result.text.toUtf8() + '\n');
 }
 
 int run_decode(const Invocation& invocation) {
@@ -251,8 +250,8 @@ int run_decode(const Invocation& invocation) {
     return report(result, result.text.toUtf8());
 }
 
-int run_command(int argc, char** argv) {
-    const Invocation invocation = parse_arguments(argc, argv);
+int run_command(const QByteArrayList& arguments) {
+    const Invocation invocation = parse_arguments(arguments);
     if (!invocation.usage_error.isEmpty())
         return usage_error(invocation.usage_error);
     const QByteArray command = invocation.positional.value(0);
@@ -278,9 +277,10 @@ int run_command(int argc, char** argv) {
 
 } // namespace
 
-int run_cli(int argc, char** argv) {
+int run_cli(const QByteArrayList& arguments) {
+    use_bytes_on_standard_streams();
     cancel_on_signals();
-    const int status = run_command(argc, argv);
+    const int status = run_command(arguments);
     if (const Status closed = close_stdout(); !closed.ok() && status == EXIT_SUCCESS)
         return failure(closed.error());
     return status;

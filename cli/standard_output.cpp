@@ -2,6 +2,7 @@
 #include "standard_output.h"
 
 #include "cancel_on_signals.h"
+#include "errno_text.h"
 #include "system_io.h"
 
 #include <QString>
@@ -13,11 +14,12 @@ namespace quenvale {
 namespace {
 
 constexpr int STDOUT_FD = 1;
+constexpr int STDERR_FD = 2;
 
 bool WRITTEN = false;
 
 Status failure(int error) {
-    return QString(QStringLiteral("cannot write to standard output: ") + qt_error_string(error));
+    return QString(QStringLiteral("cannot write to standard output: ") + errno_text(error));
 }
 
 } // namespace
@@ -38,6 +40,20 @@ Status write_stdout(QByteArrayView bytes) {
         left -= written;
     }
     return {};
+}
+
+void write_stderr(QByteArrayView bytes) {
+    const char* data = bytes.data();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const qint64 written = write_some(STDERR_FD, data, left);
+        if (written < 0 && errno == EINTR && !stopped_by_signal())
+            continue;
+        if (written <= 0)
+            return;
+        data += written;
+        left -= written;
+    }
 }
 
 Status close_stdout() {

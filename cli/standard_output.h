@@ -11,6 +11,9 @@ namespace quenvale {
 // A cancelling signal ends a write that waits on a full pipe; the caller asks stopped_by_signal().
 Status write_stdout(QByteArrayView bytes);
 
+// Writes to standard error, as far as it can be written.
+void write_stderr(QByteArrayView bytes);
+
 // Closes standard output, where a delayed write failure shows at last. Nothing may be written
 // to it afterwards.
 Status close_stdout();

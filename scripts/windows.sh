@@ -5,9 +5,18 @@
 # packages, once, into a cache outside the work tree (QUENVALE_WINDOWS_CACHE, default ~/.cache/quenvale-windows),
 # and reused while their sources and options stay the same; the first run takes an hour or more on two cores.
 # The packed programs are then started under Wine.
+#
+#   scripts/windows.sh            build, pack and start the programs under Wine
+#   scripts/windows.sh --test     the same, then run every test from the unpacked zip under Wine
 set -euo pipefail
 
 main() {
+    local run_tests=
+    case ${1:-} in
+    "") ;;
+    --test) run_tests=1 ;;
+    *) fail "usage: scripts/windows.sh [--test]" ;;
+    esac
     cd "$(dirname "${BASH_SOURCE[0]}")/.."
     root=$PWD
     cache=${QUENVALE_WINDOWS_CACHE:-$HOME/.cache/quenvale-windows}
@@ -31,6 +40,7 @@ main() {
     timed "Quenvale" build_quenvale
     timed "Zip" pack
     timed "Check" check
+    [ -z "$run_tests" ] || timed "Tests under Wine" wine_tests
 }
 
 host=x86_64-w64-mingw32
@@ -59,8 +69,9 @@ install_packages() {
         g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
         # apt-get source and the libraries' own build tools; ISA-L's Windows assembly needs yasm
         dpkg-dev make autoconf automake libtool yasm meson
-        # Qt's own translations for the zip, the zip itself, and Wine to start the packed programs
-        qt6-translations-l10n zip wine wine64
+        # Qt's own translations for the zip, the zip itself, and Wine to start the packed programs; the
+        # tests run from the unpacked zip, with an X server for Wine's console
+        qt6-translations-l10n zip unzip wine wine64 xvfb xauth
     )
     local missing=() package
     for package in "${packages[@]}"; do
@@ -337,11 +348,12 @@ build_image_formats() {
     fi
 }
 
-# The project's own CMake files, with the tests.
+# The project's own CMake files, with the tests; warnings stop the build, as in the Linux test builds.
 build_quenvale() {
     local options
     mapfile -t options < <(qt_project_options)
-    if ! "${slow[@]}" scripts/build.sh build-windows "${options[@]}" -DQUENVALE_BUILD_TESTS=ON; then
+    if ! "${slow[@]}" scripts/build.sh build-windows "${options[@]}" -DQUENVALE_BUILD_TESTS=ON \
+        -DQUENVALE_WERROR=ON; then
         fail "the Windows build of Quenvale failed (see above)"
     fi
 }
@@ -428,13 +440,14 @@ pack() {
 licences() {
     local folder=$1 name package
     mkdir -p "$folder"
-    for name in qt imageformats zlib spng isal; do
+    for name in qt imageformats zlib spng isal sodium; do
         [ -f "$cache/stamps/$name" ] || continue
         case $name in
         qt) package=qt6-base ;;
         imageformats) package=qt6-imageformats ;;
         isal) package=libisal ;;
         spng) package=libspng ;;
+        sodium) package=libsodium ;;
         *) package=$name ;;
         esac
         cp "$cache/src/${package}_$(sed -n '1s/^source //p' "$cache/stamps/$name")/debian/copyright" \
@@ -447,17 +460,21 @@ licences() {
 }
 
 readme() {
-    local qt_version linked="zlib and libspng"
+    local qt_version linked="zlib, libspng and libsodium"
     qt_version=$(sed -n '1s/^source \([^+-]*\).*/\1/p' "$cache/stamps/qt")
-    [ -f "$cache/stamps/isal" ] && linked="zlib, libspng and ISA-L"
+    [ -f "$cache/stamps/isal" ] && linked="zlib, libspng, ISA-L and libsodium"
     cat <<EOF
 Quenvale $(version) for Windows (64-bit)
 
 Quenvale hides a short text message inside a picture, a WAV recording, a text file or any other
-file, and reads it back. Nothing is encrypted: anyone with this tool can read a hidden message.
+file, and reads it back. Without a passphrase nothing is encrypted: anyone with this tool can
+read a hidden message.
 
 Starting it: unpack the whole folder anywhere (it needs no installation) and double-click
 bin\\quenvale.exe. The command-line companion runs in a console window: bin\\quenvale-cli --help
+A message typed at the console ends with Ctrl-Z and Enter; Ctrl-C stops a run (exit status 130)
+and leaves no file behind. Windows does not let a read-only file be replaced: clear the
+attribute first.
 
 In this folder:
   bin\\quenvale.exe, bin\\quenvale-cli.exe
@@ -495,5 +512,64 @@ check() {
     [ "$status" -eq 124 ] || fail "quenvale.exe stopped (status $status) within 8 s under Wine: $output"
     outcome="under Wine, '$version_line' and the window keeps running"
 }
+
+# The tests run from the unpacked zip: the build's test programs go beside the packed programs, with the DLLs
+# they need besides theirs (Qt's test library), so that they load the zip's Qt, plug-ins and translations.
+# Each runs under Wine on Qt's offscreen platform, in an X server of its own, which Wine's console needs.
+wine_tests() {
+    local name
+    name=quenvale-$(version)-windows-x86_64
+    local scratch=$root/build-windows/wine-tests
+    rm -rf "$scratch"
+    mkdir -p "$scratch/logs"
+    (cd "$scratch" && unzip -q "../$name.zip")
+    local bin=$scratch/$name/bin file
+    cp build-windows/tests/tst_*.exe "$bin/"
+    for file in "$bin"/tst_*.exe; do
+        copy_dlls "$bin" "$file"
+    done
+    export WINEPREFIX=$cache/wine WINEDEBUG=-all
+    # Wine passes the host's QT_* variables to Windows programs only under this name.
+    export WINEQT_QPA_PLATFORM=offscreen
+
+    local test log status totals result failures=0 passed_all=0 tests=0
+    local table=("| test | result | passed | failed | skipped |" "|---|---|---|---|---|")
+    for file in "$bin"/tst_*.exe; do
+        test=$(basename "$file" .exe)
+        log=$scratch/logs/$test.txt
+        status=0
+        # Qt Test writes nothing to Wine's terminal; the log goes to a file. The working folder is on Wine's
+        # drive Z:, where the test data the tests look up in the source tree is found by its Linux path.
+        (cd "$bin" && timeout -k 10 "$TEST_TIMEOUT" xvfb-run -a -s "-screen 0 1280x900x24" \
+            wine "./$test.exe" -o "$log,txt" >/dev/null 2>&1) || status=$?
+        # A test that ran out of time can leave Wine processes of this prefix behind.
+        [ "$status" -ne 124 ] || wineserver -k 2>/dev/null || true
+        totals=$(tr -d '\r' <"$log" 2>/dev/null | grep -a '^Totals:' | tail -n 1 |
+            sed -n 's/^Totals: \([0-9]*\) passed, \([0-9]*\) failed, \([0-9]*\) skipped.*/\1 \2 \3/p')
+        tests=$((tests + 1))
+        if [ "$status" -eq 124 ]; then
+            result="timed out after $TEST_TIMEOUT s"
+        elif [ -z "$totals" ]; then
+            result="ended without a result (status $status)"
+        elif [ "$status" -ne 0 ] || [ "$(echo "$totals" | cut -d' ' -f2)" != 0 ]; then
+            result=FAILED
+        else
+            result=passed
+        fi
+        [ "$result" = passed ] && passed_all=$((passed_all + 1)) || failures=$((failures + 1))
+        [ -n "$totals" ] || totals="- - -"
+        table+=("| $test | $result | $(echo "$totals" | sed 's/ / | /g') |")
+    done
+    printf '%s\n' "${table[@]}"
+    echo "Skipped under Wine (test function: reason, rows):"
+    local logs=("$scratch"/logs/*.txt)
+    tr -d '\r' <<<"$(cat "${logs[@]}")" | grep -a '^SKIP' | sed -e 's/^SKIP *: //' -e 's/([^)]*) / /' |
+        sort | uniq -c | sed 's/^ *\([0-9]*\) \([^ ]*\) \(.*\)/  \2: \3 (\1)/'
+    outcome="$passed_all of $tests test programs passed (logs: $scratch/logs)"
+    [ "$failures" -eq 0 ] || fail "$failures of $tests test programs did not pass under Wine (logs: $scratch/logs)"
+}
+
+# A test program that runs longer than this under Wine is stopped.
+TEST_TIMEOUT=900
 
 main "$@"

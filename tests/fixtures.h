@@ -20,7 +20,9 @@
 #include <array>
 #include <initializer_list>
 
+#ifdef Q_OS_UNIX
 #include <unistd.h>
+#endif
 
 // Address-space limits do not work under AddressSanitizer, which reserves terabytes up front.
 #if defined(__SANITIZE_ADDRESS__)
@@ -45,19 +47,34 @@ inline QByteArray read_file(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The system's reason for a file that does not exist, as Qt gives it: "No such file or directory"
+// on Linux, Windows' own wording there.
+inline QString missing_file_reason() {
+    QFile missing(QDir::temp().filePath(QStringLiteral("quenvale-test-no-such-file")));
+    missing.open(QIODevice::ReadOnly);
+    return missing.errorString();
+}
+
 inline QStringList entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // A folder in which no file can be created. Root ignores permission bits, so it gets a
-// folder of the process file system instead, where creating a file fails all the same.
+// folder of the process file system instead, where creating a file fails all the same. On
+// Windows, whose folders have no such bits (and Wine leaves access rules to the host), it is a
+// folder below a regular file, which no file can be created in either.
 inline QString unwritable_folder(const QString& scratch) {
+#ifdef Q_OS_WIN
+    write_file(scratch + QStringLiteral("/a_file"), "not a folder");
+    return scratch + QStringLiteral("/a_file/locked");
+#else
     if (geteuid() == 0)
         return QStringLiteral("/proc/self");
     QDir(scratch).mkpath(QStringLiteral("locked"));
     const QString folder = scratch + QStringLiteral("/locked");
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     return folder;
+#endif
 }
 
 inline QByteArray bytes_of(std::initializer_list<int> values) {

@@ -17,6 +17,7 @@ private slots:
     void extraction();
     void failures_leave_files_alone_data();
     void failures_leave_files_alone();
+    void steg_over_its_own_carrier();
 
 private:
     std::unique_ptr<QTemporaryDir> _dir;
@@ -122,6 +123,16 @@ void TestAppendMethod::failures_leave_files_alone() {
     QCOMPARE(fixtures::entries(_dir->path()), before);
     QCOMPARE(fixtures::read_file(path(QStringLiteral("in.bin"))), QByteArray("carrier"));
     QCOMPARE(fixtures::read_file(path(QStringLiteral("out.bin"))), QByteArray("earlier"));
+}
+
+// The carrier itself as the output: it is read to its end before the new file takes its place.
+void TestAppendMethod::steg_over_its_own_carrier() {
+    const QString carrier = path(QStringLiteral("self.pdf"));
+    fixtures::write_file(carrier, "%PDF-1.4 the carrier");
+    const StegoResult encoded = StegoEngine::encode(carrier, QStringLiteral("in place"), carrier);
+    QVERIFY2(encoded.ok, qPrintable(encoded.text));
+    QCOMPARE(fixtures::read_file(carrier).left(20), QByteArray("%PDF-1.4 the carrier"));
+    QCOMPARE(StegoEngine::decode(carrier).text, QStringLiteral("in place"));
 }
 
 QTEST_GUILESS_MAIN(TestAppendMethod)

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli_path.h"
 #include "crypto/protected_message.h"
 #include "fixtures.h"
 
@@ -11,6 +12,8 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+
+#ifdef Q_OS_UNIX
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -18,6 +21,9 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+#else
+#include <windows.h>
+#endif
 
 using fixtures::entries;
 using fixtures::read_file;
@@ -25,7 +31,16 @@ using fixtures::write_file;
 
 namespace {
 
+#ifdef Q_OS_WIN
+const QByteArray WAITING = "Waiting for the message: type it, then press Ctrl-Z and Enter.\n";
+// Typed after a message at the console: Ctrl-Z, then Enter, which hands the line over.
+const char* const END_KEY = "Ctrl-Z";
+const QByteArray END_OF_INPUT = "\x1A\n";
+#else
 const QByteArray WAITING = "Waiting for the message: type it, then press Ctrl-D.\n";
+const char* const END_KEY = "Ctrl-D";
+const QByteArray END_OF_INPUT = "\x04";
+#endif
 
 struct Run {
     int exit_code = -1;
@@ -39,6 +54,7 @@ Run finish(QProcess& process) {
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
+#ifdef Q_OS_UNIX
 // True once the process has a handler in place for the signal (its SigCgt mask).
 bool catches(qint64 pid, int signal) {
     const QByteArrayList lines = read_file(QStringLiteral("/proc/%1/status").arg(pid)).split('\n');
@@ -131,6 +147,127 @@ void run_on_terminal(QProcess& process, const PseudoTerminal& terminal) {
         open(far_end.constData(), O_RDWR);
     });
 }
+#else
+BOOL WINAPI ignore_ctrl_c(DWORD event) {
+    return event == CTRL_C_EVENT;
+}
+
+// A console of the test's own, which the companion shares: the test types into it as a user
+// would, reads what it shows and presses Ctrl-C in it. Under Wine a console needs an X display.
+class Console final {
+public:
+    Console() {
+        FreeConsole();
+        if (!AllocConsole())
+            return;
+        // The test stays when it sends Ctrl-C to the companion.
+        SetConsoleCtrlHandler(ignore_ctrl_c, TRUE);
+        _input = open(L"CONIN$");
+        _output = open(L"CONOUT$");
+        // A console that takes no typing cannot stand in for a user.
+        _usable = _input != INVALID_HANDLE_VALUE && _output != INVALID_HANDLE_VALUE && type("x") &&
+                  FlushConsoleInputBuffer(_input);
+    }
+    ~Console() {
+        for (const HANDLE handle : {_input, _output}) {
+            if (handle != INVALID_HANDLE_VALUE)
+                CloseHandle(handle);
+        }
+        SetConsoleCtrlHandler(ignore_ctrl_c, FALSE);
+        FreeConsole();
+    }
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    bool is_open() const { return _usable; }
+
+    // Starts the process on this console, its standard input included, and its output too when
+    // asked. QProcess would give it a console of its own when the test's has no window, and pipes.
+    void attach(QProcess& process, bool output_too = false) const {
+        const HANDLE input = _input;
+        const HANDLE output = output_too ? _output : nullptr;
+        process.setCreateProcessArgumentsModifier([input, output](QProcess::CreateProcessArguments* arguments) {
+            arguments->flags &= ~DWORD(CREATE_NO_WINDOW);
+            arguments->startupInfo->hStdInput = input;
+            if (output != nullptr) {
+                arguments->startupInfo->hStdOutput = output;
+                arguments->startupInfo->hStdError = output;
+            }
+        });
+    }
+
+    // Types UTF-8 text: a line feed as Enter and \x1A as Ctrl-Z.
+    bool type(const QByteArray& keys) const {
+        QList<INPUT_RECORD> records;
+        for (const QChar unit : QString::fromUtf8(keys)) {
+            INPUT_RECORD record{};
+            record.EventType = KEY_EVENT;
+            KEY_EVENT_RECORD& key = record.Event.KeyEvent;
+            key.wRepeatCount = 1;
+            key.uChar.UnicodeChar = unit == u'\n' ? L'\r' : wchar_t(unit.unicode());
+            if (unit == u'\n') {
+                key.wVirtualKeyCode = VK_RETURN;
+            } else if (unit == QChar(0x1A)) {
+                key.wVirtualKeyCode = 'Z';
+                key.dwControlKeyState = LEFT_CTRL_PRESSED;
+            }
+            key.bKeyDown = TRUE;
+            records << record;
+            key.bKeyDown = FALSE;
+            records << record;
+        }
+        DWORD written = 0;
+        return WriteConsoleInputW(_input, records.constData(), DWORD(records.size()), &written) &&
+               written == DWORD(records.size());
+    }
+
+    // Presses Ctrl-C: every process on the console is sent it, and the test ignores its own.
+    bool interrupt() const { return GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0); }
+
+    bool echoes() const {
+        DWORD mode = 0;
+        return GetConsoleMode(_input, &mode) && (mode & ENABLE_ECHO_INPUT);
+    }
+
+    // What the console shows, a line for each row up to the last that holds anything.
+    QString shown() const {
+        CONSOLE_SCREEN_BUFFER_INFO screen{};
+        if (!GetConsoleScreenBufferInfo(_output, &screen))
+            return {};
+        QStringList rows;
+        std::wstring row(size_t(screen.dwSize.X), L' ');
+        for (SHORT y = 0; y < screen.dwSize.Y; ++y) {
+            DWORD read = 0;
+            ReadConsoleOutputCharacterW(_output, row.data(), DWORD(row.size()), COORD{0, y}, &read);
+            rows << QString::fromWCharArray(row.data(), int(read)).trimmed();
+        }
+        while (!rows.isEmpty() && rows.last().isEmpty())
+            rows.removeLast();
+        return rows.join(u'\n');
+    }
+
+private:
+    // Inherited by the processes started on the console.
+    static HANDLE open(const wchar_t* name) {
+        SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        return CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                           OPEN_EXISTING, 0, nullptr);
+    }
+
+    HANDLE _input = INVALID_HANDLE_VALUE;
+    HANDLE _output = INVALID_HANDLE_VALUE;
+    bool _usable = false;
+};
+
+const char NO_CONSOLE[] = "no console takes typing here (Wine has one only with an X display)";
+
+// What the process has written to standard error so far, left to be read again.
+QByteArray error_so_far(QProcess& process) {
+    process.setReadChannel(QProcess::StandardError);
+    process.waitForReadyRead(100);
+    return process.peek(1 << 20);
+}
+#endif
 
 } // namespace
 
@@ -162,16 +299,25 @@ private slots:
     void message_limits();
     void file_names_data();
     void file_names();
+    void file_names_outside_ascii();
     void stop_signals_data();
     void stop_signals();
     void completion_data();
     void completion();
+#ifdef Q_OS_WIN
+    void console_shows_text_data();
+    void console_shows_text();
+#endif
 
 private:
-    QString path(const QString& name) const { return _dir->filePath(name); }
+    QString path(const QString& name) const {
+        return _dir->filePath(name);
+    }
     void start(QProcess& process, const QStringList& args) const;
     Run run(const QStringList& args, const QByteArray& input = {}) const;
+#ifdef Q_OS_UNIX
     void start_shell(QProcess& process, const QString& script) const;
+#endif
 
     std::unique_ptr<QTemporaryDir> _dir;
 };
@@ -186,7 +332,7 @@ void TestCli::init() {
 // Runs in the scratch folder, so that relative names (and names starting with -) can be given.
 void TestCli::start(QProcess& process, const QStringList& args) const {
     process.setWorkingDirectory(_dir->path());
-    process.start(QStringLiteral(QUENVALE_CLI_PATH), args);
+    process.start(cli_path(), args);
 }
 
 Run TestCli::run(const QStringList& args, const QByteArray& input) const {
@@ -201,10 +347,12 @@ Run TestCli::run(const QStringList& args, const QByteArray& input) const {
 
 // Runs a shell script in the scratch folder, with the companion as $0: the shell can give
 // arguments bytes that a QString could not carry.
+#ifdef Q_OS_UNIX
 void TestCli::start_shell(QProcess& process, const QString& script) const {
     process.setWorkingDirectory(_dir->path());
-    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral(QUENVALE_CLI_PATH)});
+    process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, cli_path()});
 }
+#endif
 
 void TestCli::commands_data() {
     QTest::addColumn<QString>("args"); // split at spaces
@@ -328,6 +476,11 @@ void TestCli::message_sources_data() {
     QTest::addColumn<int>("exit_code");
     QTest::newRow("text, option") << "notes.txt"
                                   << "-m" << QByteArray("hi there") << 0;
+    QTest::newRow("text, option outside ASCII") << "notes.txt"
+                                                << "-m"
+                                                << QByteArray("gr\xC3\xBC\xC3\x9F"
+                                                              "e \xF0\x9F\x98\x80")
+                                                << 0;
     QTest::newRow("text, stdin keeps newlines") << "notes.txt"
                                                 << "stdin" << QByteArray("  two\nlines\n\n") << 0;
     QTest::newRow("binary, file") << "plain.bin"
@@ -350,6 +503,12 @@ void TestCli::message_sources() {
     const QString output = path(QStringLiteral("out_") + carrier);
     Run encoded;
     if (source == u"-m") {
+#ifdef Q_OS_WIN
+        // Arguments reach a Windows program as UTF-16, where text that is no UTF-8 is an
+        // unpaired surrogate.
+        const QString text = exit_code == 0 ? QString::fromUtf8(message) : QStringLiteral("a") + QChar(0xD800);
+        encoded = run({QStringLiteral("encode"), path(carrier), output, source, text});
+#else
         QString octal;
         for (const char byte : message)
             octal += u'\\' + QString::number(static_cast<unsigned char>(byte), 8);
@@ -358,6 +517,7 @@ void TestCli::message_sources() {
             process,
             QStringLiteral("exec \"$0\" encode '%1' '%2' -m \"$(printf '%3')\"").arg(path(carrier), output, octal));
         encoded = finish(process);
+#endif
     } else if (source == u"-f") {
         write_file(path(QStringLiteral("message")), message);
         encoded = run({QStringLiteral("encode"), path(carrier), output, source, path(QStringLiteral("message"))});
@@ -372,7 +532,7 @@ void TestCli::message_sources() {
         QVERIFY(!QFile::exists(output));
         return;
     }
-    QCOMPARE(encoded.out, output.toLocal8Bit() + '\n');
+    QCOMPARE(encoded.out, output.toUtf8() + '\n');
     QVERIFY(encoded.err.isEmpty());
     const Run decoded = run({QStringLiteral("decode"), output});
     QCOMPARE(decoded.exit_code, 0);
@@ -380,22 +540,34 @@ void TestCli::message_sources() {
     QVERIFY(decoded.err.isEmpty());
 }
 
-// Typed on a terminal, the message ends with a single Ctrl-D, even in the middle of a line.
+// Typed on a terminal, the message ends with a single Ctrl-D, even in the middle of a line; at a
+// Windows console with Ctrl-Z, and what is typed arrives as UTF-8.
 void TestCli::terminal_input_data() {
     QTest::addColumn<QByteArray>("keys");
     QTest::addColumn<QByteArray>("message");
-    QTest::newRow("Ctrl-D after a line") << QByteArray("two\nlines\n\x04") << QByteArray("two\nlines\n");
-    QTest::newRow("Ctrl-D in a line") << QByteArray("two\nlines\x04") << QByteArray("two\nlines");
-    QTest::newRow("Ctrl-D alone") << QByteArray("\x04") << QByteArray();
+    QTest::addRow("%s after a line", END_KEY)
+        << QByteArray("two\nlines\n" + END_OF_INPUT) << QByteArray("two\nlines\n");
+    QTest::addRow("%s in a line", END_KEY) << QByteArray("two\nlines" + END_OF_INPUT) << QByteArray("two\nlines");
+    QTest::addRow("%s alone", END_KEY) << END_OF_INPUT << QByteArray();
+    const QByteArray outside_ascii = "gr\xC3\xBC\xC3\x9F"
+                                     "e \xE2\x98\xA0\n";
+    QTest::newRow("outside ASCII") << QByteArray(outside_ascii + END_OF_INPUT) << outside_ascii;
 }
 
 void TestCli::terminal_input() {
     QFETCH(QByteArray, keys);
     QFETCH(QByteArray, message);
+    QProcess process;
+#ifdef Q_OS_WIN
+    const Console terminal;
+    if (!terminal.is_open())
+        QSKIP(NO_CONSOLE);
+    terminal.attach(process);
+#else
     const PseudoTerminal terminal;
     QVERIFY(terminal.is_open());
-    QProcess process;
     process.setStandardInputFile(terminal.far_end());
+#endif
     start(process, {QStringLiteral("encode"), QStringLiteral("plain.bin"), QStringLiteral("out.bin")});
     QVERIFY(process.waitForStarted(10000));
     QVERIFY(terminal.type(keys));
@@ -489,6 +661,45 @@ void TestCli::passphrase_on_terminal() {
     QFETCH(QByteArray, keys);
     QFETCH(int, exit_code);
     QFETCH(QByteArray, err);
+#ifdef Q_OS_WIN
+    const qsizetype first_end = keys.indexOf('\n') + 1;
+    {
+        const Console console;
+        if (!console.is_open())
+            QSKIP(NO_CONSOLE);
+        QProcess encode;
+        console.attach(encode);
+        start(encode, {QStringLiteral("encode"), QStringLiteral("notes.txt"), QStringLiteral("steg.txt"),
+                       QStringLiteral("-m"), QStringLiteral("meet at noon"), QStringLiteral("--passphrase")});
+        QVERIFY(encode.waitForStarted(10000));
+        QTRY_COMPARE_WITH_TIMEOUT(console.shown(), QStringLiteral("Passphrase:"), 20000);
+        QVERIFY(!console.echoes());
+        QVERIFY(console.type(keys.left(first_end)));
+        // Only the line end shows; the typed passphrase does not.
+        QTRY_COMPARE_WITH_TIMEOUT(console.shown(), QStringLiteral("Passphrase:\nRepeat the passphrase:"), 20000);
+        QVERIFY(console.type(keys.mid(first_end)));
+        const Run encoded = finish(encode);
+        QCOMPARE(encoded.exit_code, exit_code);
+        QCOMPARE(encoded.err, err);
+        QCOMPARE(console.shown(), QStringLiteral("Passphrase:\nRepeat the passphrase:"));
+        QVERIFY(console.echoes());
+    }
+    if (exit_code != 0) {
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("steg.txt"))));
+        return;
+    }
+    const Console console;
+    QVERIFY(console.is_open());
+    QProcess decode;
+    console.attach(decode);
+    start(decode, {QStringLiteral("decode"), QStringLiteral("steg.txt"), QStringLiteral("--passphrase")});
+    QVERIFY(decode.waitForStarted(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(console.shown(), QStringLiteral("Passphrase:"), 20000);
+    QVERIFY(console.type("tulip\n"));
+    const Run decoded = finish(decode);
+    QCOMPARE(decoded.exit_code, 0);
+    QCOMPARE(decoded.out, QByteArray("meet at noon"));
+#else
     const PseudoTerminal terminal;
     QVERIFY(terminal.is_open());
     const auto on_terminal = [&terminal](QProcess& process) { run_on_terminal(process, terminal); };
@@ -520,6 +731,7 @@ void TestCli::passphrase_on_terminal() {
     const Run decoded = finish(decode);
     QCOMPARE(decoded.exit_code, 0);
     QCOMPARE(decoded.out, QByteArray("meet at noon"));
+#endif
 }
 
 // With a passphrase, the protected block must fit the carrier: the message read is bounded by that.
@@ -557,6 +769,24 @@ void TestCli::protected_message_limit() {
 
 // Ctrl-C at the prompt ends the run with the terminal echoing again, and writes nothing.
 void TestCli::stop_at_passphrase_prompt() {
+#ifdef Q_OS_WIN
+    const Console console;
+    if (!console.is_open())
+        QSKIP(NO_CONSOLE);
+    QProcess encode;
+    console.attach(encode);
+    start(encode, {QStringLiteral("encode"), QStringLiteral("notes.txt"), QStringLiteral("steg.txt"),
+                   QStringLiteral("-m"), QStringLiteral("x"), QStringLiteral("--passphrase")});
+    QVERIFY(encode.waitForStarted(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(console.shown(), QStringLiteral("Passphrase:"), 20000);
+    QVERIFY(!console.echoes());
+    QVERIFY(console.type("tul"));
+    QVERIFY(console.interrupt());
+    const Run stopped = finish(encode);
+    QCOMPARE(stopped.exit_code, 130);
+    QVERIFY(console.echoes());
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("steg.txt"))));
+#else
     const PseudoTerminal terminal;
     QVERIFY(terminal.is_open());
     QProcess encode;
@@ -572,6 +802,7 @@ void TestCli::stop_at_passphrase_prompt() {
     QCOMPARE(stopped.exit_code, 130);
     QVERIFY(terminal.echoes());
     QVERIFY(!QFileInfo::exists(path(QStringLiteral("steg.txt"))));
+#endif
 }
 
 // Whatever cannot be written to standard output is a failure, with the system's reason.
@@ -591,6 +822,9 @@ void TestCli::output_failures_data() {
 }
 
 void TestCli::output_failures() {
+#ifdef Q_OS_WIN
+    QSKIP("standard output is made to fail with /dev/full or a file-size limit; Windows has neither");
+#else
     QFETCH(QString, args);
     QFETCH(qint64, file_size_limit);
     QFETCH(QByteArray, reason);
@@ -614,6 +848,7 @@ void TestCli::output_failures() {
     const Run result = finish(process);
     QCOMPARE(result.exit_code, 1);
     QCOMPARE(result.err, "quenvale-cli: cannot write to standard output: " + reason + '\n');
+#endif
 }
 
 // A message source with more than 4 GiB, or more than memory holds, fails clearly.
@@ -658,18 +893,21 @@ void TestCli::message_limits() {
     write_file(path(QStringLiteral("589 bytes")), QByteArray(589, 'm'));
     QVERIFY(fixtures::write_picture(path(QStringLiteral("small.png")), 40, 40));
     write_file(path(QStringLiteral("small.wav")), fixtures::make_wav(fixtures::wav_layout(1, 8, QByteArray(800, 'x'))));
-    // A source without end is refused within this much memory: the base the companion maps, and
-    // 64 MB for a small carrier.
-    const rlim_t cap = (carrier == u"plain.bin" ? rlim_t(512) : rlim_t(192 + 64)) << 20;
     QProcess process;
     if (file == u"/dev/zero") {
-#ifdef QUENVALE_ASAN
+#if defined(Q_OS_WIN)
+        QSKIP("Windows has no device without end to read");
+#elif defined(QUENVALE_ASAN)
         QSKIP("AddressSanitizer cannot run under an address-space limit");
-#endif
+#else
+        // A source without end is refused within this much memory: the base the companion maps,
+        // and 64 MB for a small carrier.
+        const rlim_t cap = (carrier == u"plain.bin" ? rlim_t(512) : rlim_t(192 + 64)) << 20;
         process.setChildProcessModifier([cap] {
             const rlimit limit{cap, cap};
             setrlimit(RLIMIT_AS, &limit);
         });
+#endif
     }
     const QString output = carrier == u"plain.bin" ? QStringLiteral("out.bin") : u"out_" + carrier;
     QStringList args{QStringLiteral("encode"), carrier, output};
@@ -699,6 +937,21 @@ void TestCli::file_names_data() {
 
 void TestCli::file_names() {
     QFETCH(QString, args);
+#ifdef Q_OS_WIN
+    // A Windows name holds UTF-16 units, and only an unpaired surrogate has no UTF-8.
+    const QStringList before = entries(_dir->path());
+    QStringList list;
+    for (QString arg : args.split(u' '))
+        list << arg.remove(u'"').replace(QStringLiteral("$N"), QStringLiteral("name") + QChar(0xD800));
+    const Run result = run(list);
+    QCOMPARE(result.exit_code, 1);
+    QVERIFY(result.out.isEmpty());
+    QVERIFY2(result.err.startsWith("quenvale-cli: the file name name\\xED\\xA0\\x80.") &&
+                 result.err.endsWith(" cannot be used: its bytes are not valid in the system's encoding.\n"),
+             result.err.constData());
+    QCOMPARE(entries(_dir->path()), before);
+    QCOMPARE(read_file(path(QStringLiteral("plain.bin"))), QByteArray("plain"));
+#else
     const QByteArray odd_name = "name\xFF.bin";
     // QDir cannot name the file, so it is removed by its bytes.
     const auto remove_odd_name =
@@ -713,12 +966,51 @@ void TestCli::file_names() {
              result.err.constData());
     QCOMPARE(raw_entries(_dir->path()), QByteArrayList({odd_name, "notes.txt", "plain.bin"}));
     QCOMPARE(read_file(path(QStringLiteral("plain.bin"))), QByteArray("plain"));
+#endif
+}
+
+// Names outside ASCII reach the files they name, and come back in texts as they were given: on
+// Windows the companion takes its arguments as UTF-16, never in the ANSI code page.
+void TestCli::file_names_outside_ascii() {
+    const QString carrier = QStringLiteral("café ☠.txt");
+    const QString output = QStringLiteral("grüße 😀.txt");
+    const QString message_file = QStringLiteral("naïve ✓.msg");
+    const QString passphrase_file = QStringLiteral("пароль.txt");
+    const QByteArray message = "meet at the caf\xC3\xA9";
+    write_file(path(carrier), "some notes");
+    write_file(path(message_file), message);
+    write_file(path(passphrase_file), "tulip\n");
+
+    QCOMPARE(run({QStringLiteral("method"), carrier}).out, QByteArray("text\n"));
+    QVERIFY(run({QStringLiteral("capacity"), carrier}).out.startsWith("Unlimited"));
+    const Run encoded = run({QStringLiteral("encode"), carrier, output, QStringLiteral("-f"), message_file,
+                             QStringLiteral("--passphrase-file"), passphrase_file});
+    QCOMPARE(encoded.exit_code, 0);
+    QCOMPARE(encoded.out, output.toUtf8() + '\n');
+    QVERIFY2(encoded.err.isEmpty(), encoded.err.constData());
+    QCOMPARE(run({QStringLiteral("decode"), output, QStringLiteral("--passphrase-file"), passphrase_file}).out,
+             message);
+    const QString missing = QStringLiteral("ñame ☠.bin");
+    const Run failed = run({QStringLiteral("decode"), missing});
+    QCOMPARE(failed.exit_code, 1);
+    QVERIFY2(failed.err.contains(missing.toUtf8()), failed.err.constData());
+    QStringList names = entries(_dir->path());
+    QStringList expected{
+        carrier, output, message_file, QStringLiteral("notes.txt"), passphrase_file, QStringLiteral("plain.bin")};
+    names.sort();
+    expected.sort();
+    QCOMPARE(names, expected);
 }
 
 // SIGINT, SIGTERM and SIGHUP stop the run at once, with 128 + the signal's number, and leave no file.
 void TestCli::stop_signals_data() {
     QTest::addColumn<QString>("stage");
     QTest::addColumn<int>("signal");
+#ifdef Q_OS_WIN
+    // A console's Ctrl-C is Windows' only stop a program can catch; it exits as SIGINT does.
+    QTest::newRow("typing the message, Ctrl-C") << "terminal" << SIGINT;
+    QTest::newRow("encoding a 200 MB carrier, Ctrl-C") << "engine" << SIGINT;
+#else
     QTest::newRow("typing the message, SIGINT") << "terminal" << SIGINT;
     QTest::newRow("typing the message, SIGTERM") << "terminal" << SIGTERM;
     QTest::newRow("typing the message, SIGHUP") << "terminal" << SIGHUP;
@@ -726,6 +1018,7 @@ void TestCli::stop_signals_data() {
     QTest::newRow("encoding a 200 MB carrier, SIGTERM") << "engine" << SIGTERM;
     QTest::newRow("encoding a 200 MB carrier, SIGINT") << "engine" << SIGINT;
     QTest::newRow("writing the message to a full pipe, SIGTERM") << "stdout" << SIGTERM;
+#endif
 }
 
 void TestCli::stop_signals() {
@@ -739,6 +1032,33 @@ void TestCli::stop_signals() {
                   QStringLiteral("-f"), QStringLiteral("message")})
                  .exit_code,
              0);
+#ifdef Q_OS_WIN
+    const QStringList before = entries(_dir->path());
+    const Console console;
+    if (!console.is_open())
+        QSKIP(NO_CONSOLE);
+    QProcess process;
+    console.attach(process);
+    QStringList args{QStringLiteral("encode"), QStringLiteral("plain.bin"), QStringLiteral("out.bin")};
+    if (stage == u"engine")
+        args = QStringList{QStringLiteral("encode"), QStringLiteral("large.bin"), QStringLiteral("out.bin"),
+                           QStringLiteral("-m"), QStringLiteral("x")};
+    start(process, args);
+    QVERIFY(process.waitForStarted(10000));
+    // Its handler is in place before it says it waits, and long before it writes.
+    if (stage == u"terminal") {
+        QTRY_COMPARE_WITH_TIMEOUT(error_so_far(process), WAITING, 20000);
+    } else {
+        const auto writing = [this] { return entries(_dir->path()).filter(QStringLiteral(".quenvale-")).size() == 1; };
+        QTRY_VERIFY_WITH_TIMEOUT(writing(), 20000);
+    }
+    QVERIFY(console.interrupt());
+    const Run result = finish(process);
+    QCOMPARE(result.exit_code, 128 + signal);
+    QVERIFY(result.out.isEmpty());
+    QCOMPARE(result.err, stage == u"terminal" ? WAITING : QByteArray());
+    QCOMPARE(entries(_dir->path()), before);
+#else
     const QByteArray fifo = QFile::encodeName(path(QStringLiteral("fifo")));
     QVERIFY(mkfifo(fifo.constData(), 0600) == 0);
     const QStringList before = entries(_dir->path());
@@ -786,7 +1106,41 @@ void TestCli::stop_signals() {
     QVERIFY(result.out.isEmpty());
     QCOMPARE(result.err, stage == u"terminal" ? WAITING : QByteArray());
     QCOMPARE(entries(_dir->path()), before);
+#endif
 }
+
+#ifdef Q_OS_WIN
+void TestCli::console_shows_text_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("shown_start");
+    // The progress bar shows too, on standard error.
+    QTest::newRow("the message, on standard output") << "steg ☠.txt"
+                                                     << "[##############################] 100%\ngrüße ☠ 😀";
+    QTest::newRow("an error, on standard error") << "ñame ☠.txt"
+                                                 << "quenvale-cli: Cannot read ñame ☠.txt: ";
+}
+
+// UTF-8 written to a console shows as its characters, whatever the console's code page.
+void TestCli::console_shows_text() {
+    QFETCH(QString, file);
+    QFETCH(QString, shown_start);
+    write_file(path(QStringLiteral("steg ☠.txt")), "some notes");
+    QCOMPARE(run({QStringLiteral("encode"), QStringLiteral("steg ☠.txt"), QStringLiteral("steg ☠.txt"),
+                  QStringLiteral("-m"), QStringLiteral("grüße ☠ 😀")})
+                 .exit_code,
+             0);
+    const Console console;
+    if (!console.is_open())
+        QSKIP(NO_CONSOLE);
+    QProcess decode;
+    console.attach(decode, true);
+    start(decode, {QStringLiteral("decode"), file});
+    QVERIFY(decode.waitForFinished(60000));
+    const QString shown = console.shown();
+    QVERIFY2(shown.startsWith(shown_start), qPrintable(shown));
+    QCOMPARE(shown.count(u'\n'), shown_start.count(u'\n'));
+}
+#endif
 
 void TestCli::completion_data() {
     QTest::addColumn<QString>("line"); // the words typed so far; the last one is being completed
@@ -820,7 +1174,10 @@ void TestCli::completion_data() {
 void TestCli::completion() {
     QFETCH(QString, line);
     QFETCH(QString, offered);
-    const QString script = QFileInfo(QStringLiteral(QUENVALE_CLI_PATH)).absolutePath() + u"/quenvale-cli.bash";
+#ifdef Q_OS_WIN
+    QSKIP("the completion is for bash, a Unix shell");
+#endif
+    const QString script = QFileInfo(cli_path()).absolutePath() + u"/quenvale-cli.bash";
     QProcess bash;
     bash.start(QStringLiteral("bash"),
                QStringList{QStringLiteral("--norc"), QStringLiteral("-c"),

@@ -201,7 +201,7 @@ void TestEncodeTab::missing_carrier_leaves_output_alone() {
     tab.carrier_picker->set_path(_path(QStringLiteral("gone.txt")));
     QCOMPARE(tab.capacity_label->text(), QStringLiteral("Capacity: —"));
     QCOMPARE(tab.method_label->text(), QStringLiteral("Method: —"));
-    QCOMPARE(tab.output_picker->get_path(), _path(QStringLiteral("notes_steg.txt")));
+    QCOMPARE(tab.output_picker->get_path(), QDir::toNativeSeparators(_path(QStringLiteral("notes_steg.txt"))));
 }
 
 void TestEncodeTab::changed_carrier_overwrites_edited_output() {
@@ -211,7 +211,7 @@ void TestEncodeTab::changed_carrier_overwrites_edited_output() {
     tab.output_picker->path_edit->clear();
     QTest::keyClicks(tab.output_picker->path_edit, QStringLiteral("/somewhere/else.txt"));
     tab.carrier_picker->set_path(_path(QStringLiteral("data.bin")));
-    QCOMPARE(tab.output_picker->get_path(), _path(QStringLiteral("data_steg.bin")));
+    QCOMPARE(tab.output_picker->get_path(), QDir::toNativeSeparators(_path(QStringLiteral("data_steg.bin"))));
     QCOMPARE(tab.capacity_label->text(), QStringLiteral("Capacity: Unlimited (EOF append, carrier 1,234 B)"));
 }
 
@@ -372,7 +372,8 @@ void TestEncodeTab::trailing_spaces_in_carrier_path() {
     QTest::mouseClick(tab.encode_btn, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(status.count(), 1, 30000);
     const QString output = _path(QStringLiteral("notes_steg.txt"));
-    QCOMPARE(status.at(0).at(0).toString(), QStringLiteral("✔  Encoded successfully → ") + output);
+    QCOMPARE(status.at(0).at(0).toString(),
+             QStringLiteral("✔  Encoded successfully → ") + QDir::toNativeSeparators(output));
     QCOMPARE(StegoEngine::decode(output).text, QStringLiteral("hi"));
 }
 
@@ -408,7 +409,8 @@ void TestEncodeTab::second_job_right_after_first() {
     QTest::mouseClick(tab.encode_btn, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(status.count(), 2, 30000);
     const QString output = _path(QStringLiteral("notes_steg.txt"));
-    QCOMPARE(status.at(1).at(0).toString(), QStringLiteral("✔  Encoded successfully → ") + output);
+    QCOMPARE(status.at(1).at(0).toString(),
+             QStringLiteral("✔  Encoded successfully → ") + QDir::toNativeSeparators(output));
     QCOMPARE(StegoEngine::decode(output).text, QStringLiteral("second"));
     QCOMPARE(dialogs.calls.size(), 2);
     QVERIFY(tab.progress->isHidden());

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli_path.h"
 #include "files/file_io.h"
 #include "files/message_read_back.h"
 #include "fixtures.h"
@@ -8,20 +9,26 @@
 #include <QBuffer>
 #include <QImage>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <climits>
+
+#ifdef Q_OS_UNIX
 #include <csignal>
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#else
+#include <windows.h>
+#endif
 
 namespace {
 
-constexpr rlim_t FILE_SIZE_LIMIT = 16 * 1024;
+constexpr qint64 FILE_SIZE_LIMIT = 16 * 1024;
 const QString MESSAGE = QStringLiteral("a message that does not fit");
 
 // A carrier large enough that its steg file cannot be written under FILE_SIZE_LIMIT.
@@ -62,15 +69,18 @@ struct Outcome {
 // that a write past the limit fails with EFBIG as it would on a full disk.
 Outcome run_companion(const QString& carrier, const QString& output, bool limit_file_size) {
     QProcess process;
+#ifdef Q_OS_UNIX
     if (limit_file_size) {
         process.setChildProcessModifier([] {
             std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{FILE_SIZE_LIMIT, FILE_SIZE_LIMIT};
+            const rlimit limit{rlim_t(FILE_SIZE_LIMIT), rlim_t(FILE_SIZE_LIMIT)};
             setrlimit(RLIMIT_FSIZE, &limit);
         });
     }
-    process.start(QStringLiteral(QUENVALE_CLI_PATH),
-                  {QStringLiteral("encode"), carrier, output, QStringLiteral("-m"), MESSAGE});
+#else
+    Q_ASSERT(!limit_file_size);
+#endif
+    process.start(cli_path(), {QStringLiteral("encode"), carrier, output, QStringLiteral("-m"), MESSAGE});
     process.closeWriteChannel();
     if (!process.waitForFinished(60000))
         return {true, QStringLiteral("companion did not finish")};
@@ -84,18 +94,35 @@ Outcome run_companion(const QString& carrier, const QString& output, bool limit_
 
 // The engine in this process; the file-size limit is lowered around the call only.
 Outcome run_engine(const QString& carrier, const QString& output, bool limit_file_size) {
+#ifdef Q_OS_UNIX
     rlimit saved{};
     getrlimit(RLIMIT_FSIZE, &saved);
     const auto previous = std::signal(SIGXFSZ, SIG_IGN);
     if (limit_file_size) {
-        const rlimit limit{FILE_SIZE_LIMIT, saved.rlim_max};
+        const rlimit limit{rlim_t(FILE_SIZE_LIMIT), saved.rlim_max};
         setrlimit(RLIMIT_FSIZE, &limit);
     }
     const StegoResult result = StegoEngine::encode(carrier, MESSAGE, output);
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previous);
+#else
+    Q_ASSERT(!limit_file_size);
+    const StegoResult result = StegoEngine::encode(carrier, MESSAGE, output);
+#endif
     return {result.ok, result.text};
 }
+
+#ifdef Q_OS_WIN
+DWORD attributes_of(const QString& path) {
+    return GetFileAttributesW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()));
+}
+
+bool set_attributes(const QString& path, DWORD attributes) {
+    return SetFileAttributesW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()), attributes);
+}
+#endif
+
+const char* const CARRIERS[] = {"notes.txt", "data.bin", "photo.png", "song.wav"};
 
 } // namespace
 
@@ -122,6 +149,12 @@ private slots:
     void longest_paths_are_replaced();
     void write_only_output_is_replaced_data();
     void write_only_output_is_replaced();
+#ifdef Q_OS_WIN
+    void read_only_output_is_refused_data();
+    void read_only_output_is_refused();
+    void replaced_file_keeps_attributes_data();
+    void replaced_file_keeps_attributes();
+#endif
 };
 
 void TestFailingDisk::initTestCase() {
@@ -132,11 +165,10 @@ void TestFailingDisk::failures_keep_every_file_data() {
     QTest::addColumn<QString>("carrier");
     QTest::addColumn<QString>("fault");
     QTest::addColumn<bool>("companion");
-    const char* carriers[] = {"notes.txt", "data.bin", "photo.png", "song.wav"};
     const char* faults[] = {"unwritable folder", "output is a folder", "disk full", "disk full over carrier",
                             "carrier removed"};
     for (const bool companion : {true, false})
-        for (const char* carrier : carriers)
+        for (const char* carrier : CARRIERS)
             for (const char* fault : faults)
                 QTest::addRow("%s, %s, %s", companion ? "companion" : "engine", carrier, fault)
                     << QString::fromLatin1(carrier) << QString::fromLatin1(fault) << companion;
@@ -160,8 +192,14 @@ void TestFailingDisk::failures_keep_every_file() {
         output = dir.filePath(QStringLiteral("folder_") + carrier);
         QDir(dir.path()).mkdir(QStringLiteral("folder_") + carrier);
     } else if (fault == u"disk full") {
+#ifdef Q_OS_WIN
+        QSKIP("a full disk is made with a file-size limit, which Windows does not have");
+#endif
         limit = true;
     } else if (fault == u"disk full over carrier") {
+#ifdef Q_OS_WIN
+        QSKIP("a full disk is made with a file-size limit, which Windows does not have");
+#endif
         limit = true;
         output = carrier_path;
     } else if (fault == u"carrier removed") {
@@ -185,7 +223,7 @@ void TestFailingDisk::failures_keep_every_file() {
 void TestFailingDisk::cancelled_job_leaves_nothing_data() {
     QTest::addColumn<QString>("carrier");
     QTest::addColumn<bool>("at_first_progress");
-    for (const char* carrier : {"notes.txt", "data.bin", "photo.png", "song.wav"})
+    for (const char* carrier : CARRIERS)
         for (const bool at_first_progress : {false, true})
             // Text and end-of-file jobs report progress only once they are done.
             if (!at_first_progress || QByteArray(carrier).endsWith(".png") || QByteArray(carrier).endsWith(".wav"))
@@ -283,6 +321,9 @@ void TestFailingDisk::refused_read_back_replaces_nothing() {
 
 // Root replacing somebody's file leaves it theirs, and a read-only file stays read-only.
 void TestFailingDisk::replaced_file_keeps_owner_and_mode() {
+#ifdef Q_OS_WIN
+    QSKIP("POSIX modes and owners; Windows attributes have tests of their own");
+#else
     QTemporaryDir dir;
     const QString carrier = dir.filePath(QStringLiteral("notes.txt"));
     fixtures::write_file(carrier, "some notes");
@@ -304,6 +345,7 @@ void TestFailingDisk::replaced_file_keeps_owner_and_mode() {
         QCOMPARE(after.st_gid, gid_t(4322));
     }
     QCOMPARE(StegoEngine::decode(output).text, MESSAGE);
+#endif
 }
 
 void TestFailingDisk::planted_link_is_not_followed_data() {
@@ -316,6 +358,9 @@ void TestFailingDisk::planted_link_is_not_followed_data() {
 // In a sticky world-writable folder such as /tmp, a link another user placed there is not
 // followed: whoever runs the program would replace a file the link's owner cannot reach.
 void TestFailingDisk::planted_link_is_not_followed() {
+#ifdef Q_OS_WIN
+    QSKIP("sticky shared folders are a POSIX protection; Windows has none");
+#else
     QFETCH(uint, link_owner);
     QFETCH(bool, followed);
     if (link_owner != 0 && geteuid() != 0)
@@ -342,6 +387,7 @@ void TestFailingDisk::planted_link_is_not_followed() {
         QVERIFY2(result.text.contains(u"another user"), qPrintable(result.text));
         QCOMPARE(fixtures::read_file(precious), QByteArray("precious"));
     }
+#endif
 }
 
 // A name of up to the file system's 255 bytes can be written and then replaced.
@@ -402,7 +448,9 @@ void TestFailingDisk::renamed_output_replaces_nothing() {
     const Outcome outcome = companion ? run_companion(carrier_path, requested_path, false)
                                       : run_engine(carrier_path, requested_path, false);
     QVERIFY2(!outcome.ok, qPrintable(outcome.text));
-    QVERIFY2(outcome.text.contains(requested_path) && outcome.text.contains(written_path), qPrintable(outcome.text));
+    QVERIFY2(outcome.text.contains(QDir::toNativeSeparators(requested_path)) &&
+                 outcome.text.contains(QDir::toNativeSeparators(written_path)),
+             qPrintable(outcome.text));
     QCOMPARE(fixtures::entries(dir.path()), names);
     QCOMPARE(fixtures::read_file(written_path), before);
     QCOMPARE(fixtures::read_file(carrier_path), original);
@@ -421,11 +469,21 @@ void TestFailingDisk::output_that_is_not_a_file_data() {
     QTest::addColumn<QString>("carrier");
     QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("companion");
+#ifdef Q_OS_WIN
+    // A device's name stands for the device in every folder; a pipe lives in a namespace of its own.
+    const char* kinds[] = {"device name NUL", "named pipe"};
+#else
+    const char* kinds[] = {"FIFO", "character device", "link to /dev/null"};
+#endif
     for (const bool companion : {true, false})
-        for (const char* carrier : {"notes.txt", "data.bin", "photo.png", "song.wav"})
-            for (const char* kind : {"FIFO", "character device", "link to /dev/null"})
-                QTest::addRow("%s, %s over a %s", companion ? "companion" : "engine", carrier, kind)
-                    << QString::fromLatin1(carrier) << QString::fromLatin1(kind) << companion;
+        for (const char* carrier : CARRIERS)
+            for (const char* kind : kinds)
+                // Pictures and sounds are written under a name with their extension, and only older
+                // Windows takes NUL.png or NUL.wav for the device.
+                if (QByteArray(kind) != "device name NUL" || QByteArray(carrier).endsWith(".txt") ||
+                    QByteArray(carrier).endsWith(".bin"))
+                    QTest::addRow("%s, %s over a %s", companion ? "companion" : "engine", carrier, kind)
+                        << QString::fromLatin1(carrier) << QString::fromLatin1(kind) << companion;
 }
 
 // A pipe, a device or a link to one is never replaced by a regular file: the run fails before
@@ -437,6 +495,33 @@ void TestFailingDisk::output_that_is_not_a_file() {
     QTemporaryDir dir;
     const QString carrier_path = dir.filePath(carrier);
     fixtures::write_file(carrier_path, carrier_bytes(carrier));
+#ifdef Q_OS_WIN
+    QString output = dir.filePath(QStringLiteral("NUL"));
+    HANDLE pipe = INVALID_HANDLE_VALUE;
+    if (kind == u"named pipe") {
+        output = QStringLiteral("\\\\.\\pipe\\quenvale-%1-out_%2").arg(QCoreApplication::applicationPid()).arg(carrier);
+        // Without waiting, so that the test can ask whether anybody connected.
+        pipe = CreateNamedPipeW(reinterpret_cast<const wchar_t*>(output.utf16()), PIPE_ACCESS_INBOUND,
+                                PIPE_TYPE_BYTE | PIPE_NOWAIT, 1, 0, 0, 0, nullptr);
+        QVERIFY(pipe != INVALID_HANDLE_VALUE);
+    }
+    const auto close_pipe = qScopeGuard([pipe] {
+        if (pipe != INVALID_HANDLE_VALUE)
+            CloseHandle(pipe);
+    });
+    const QStringList names = fixtures::entries(dir.path());
+
+    const Outcome outcome =
+        companion ? run_companion(carrier_path, output, false) : run_engine(carrier_path, output, false);
+    QVERIFY2(!outcome.ok, qPrintable(outcome.text));
+    QVERIFY2(outcome.text.contains(u"not a regular file"), qPrintable(outcome.text));
+    QCOMPARE(fixtures::entries(dir.path()), names);
+    if (pipe != INVALID_HANDLE_VALUE) {
+        // Nobody connected to the pipe: the run told it by its name alone.
+        QVERIFY(!ConnectNamedPipe(pipe, nullptr));
+        QCOMPARE(GetLastError(), DWORD(ERROR_PIPE_LISTENING));
+    }
+#else
     const QString output = dir.filePath(QStringLiteral("out_") + carrier);
     const QByteArray native = QFile::encodeName(output);
     if (kind == u"FIFO") {
@@ -464,16 +549,23 @@ void TestFailingDisk::output_that_is_not_a_file() {
     struct stat null {};
     QCOMPARE(stat("/dev/null", &null), 0);
     QVERIFY(S_ISCHR(null.st_mode));
+#endif
 }
 
 // An output whose path is as long as the system allows is written and replaced, as cp would:
-// the temporary file is named relative to its folder, never by a longer path.
+// the temporary file is named relative to its folder, never by a longer path. Windows takes up
+// to 32,767 characters through its \\?\ paths (Wine as many bytes as its host); a path of
+// 1,000 is far past the 260 that older programs stop at.
 void TestFailingDisk::longest_paths_are_replaced() {
     QTemporaryDir dir;
     const QString carrier = dir.filePath(QStringLiteral("notes.txt"));
     fixtures::write_file(carrier, "some notes");
     QString folder = dir.path();
+#ifdef Q_OS_WIN
+    const qsizetype longest = 1000;
+#else
     const qsizetype longest = PATH_MAX - 1;
+#endif
     // Folders of 200 bytes until a short name fits just below the limit.
     while (QFile::encodeName(folder).size() + 1 + 200 + 1 + 8 < longest) {
         folder += u'/' + QString(200, u'f');
@@ -492,7 +584,7 @@ void TestFailingDisk::longest_paths_are_replaced() {
 
 void TestFailingDisk::write_only_output_is_replaced_data() {
     QTest::addColumn<QString>("carrier");
-    for (const char* carrier : {"notes.txt", "data.bin", "photo.png", "song.wav"})
+    for (const char* carrier : CARRIERS)
         QTest::newRow(carrier) << QString::fromLatin1(carrier);
 }
 
@@ -500,6 +592,9 @@ void TestFailingDisk::write_only_output_is_replaced_data() {
 // it takes that mode. Run as an ordinary user, since root reads any file.
 void TestFailingDisk::write_only_output_is_replaced() {
     QFETCH(QString, carrier);
+#ifdef Q_OS_WIN
+    QSKIP("a write-only mode is a POSIX one; Windows has none");
+#else
     constexpr uid_t USER = 4321;
     const bool root = geteuid() == 0;
     QTemporaryDir dir;
@@ -513,7 +608,7 @@ void TestFailingDisk::write_only_output_is_replaced() {
         for (const QString& path : {dir.path(), carrier_path, output})
             QCOMPARE(chown(QFile::encodeName(path).constData(), USER, USER), 0);
         // The companion is reached through folders an ordinary user may enter.
-        if (access(QUENVALE_CLI_PATH, X_OK) != 0)
+        if (access(QFile::encodeName(cli_path()).constData(), X_OK) != 0)
             QSKIP("the companion cannot be run by another user here");
     }
     QProcess process;
@@ -523,8 +618,7 @@ void TestFailingDisk::write_only_output_is_replaced() {
                 _exit(99);
         });
     }
-    process.start(QStringLiteral(QUENVALE_CLI_PATH),
-                  {QStringLiteral("encode"), carrier_path, output, QStringLiteral("-m"), MESSAGE});
+    process.start(cli_path(), {QStringLiteral("encode"), carrier_path, output, QStringLiteral("-m"), MESSAGE});
     QVERIFY(process.waitForFinished(60000));
     QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
     struct stat after {};
@@ -532,7 +626,74 @@ void TestFailingDisk::write_only_output_is_replaced() {
     QCOMPARE(after.st_mode & 07777, mode_t(0200));
     QCOMPARE(chmod(native.constData(), 0600), 0);
     QCOMPARE(StegoEngine::decode(output).text, MESSAGE);
+#endif
 }
+
+#ifdef Q_OS_WIN
+void TestFailingDisk::read_only_output_is_refused_data() {
+    QTest::addColumn<QString>("carrier");
+    QTest::addColumn<bool>("companion");
+    for (const bool companion : {true, false})
+        for (const char* carrier : CARRIERS)
+            QTest::addRow("%s, %s", companion ? "companion" : "engine", carrier)
+                << QString::fromLatin1(carrier) << companion;
+}
+
+// Windows refuses to replace a read-only file, and so does the program, before anything is
+// written: the file and its attribute stay as they were.
+void TestFailingDisk::read_only_output_is_refused() {
+    QFETCH(QString, carrier);
+    QFETCH(bool, companion);
+    QTemporaryDir dir;
+    const QString carrier_path = dir.filePath(carrier);
+    fixtures::write_file(carrier_path, carrier_bytes(carrier));
+    const QString output = dir.filePath(QStringLiteral("out_") + carrier);
+    fixtures::write_file(output, "earlier output");
+    QVERIFY(set_attributes(output, FILE_ATTRIBUTE_READONLY));
+    const auto writable = qScopeGuard([&] { set_attributes(output, FILE_ATTRIBUTE_NORMAL); });
+    const QStringList names = fixtures::entries(dir.path());
+
+    const Outcome outcome =
+        companion ? run_companion(carrier_path, output, false) : run_engine(carrier_path, output, false);
+    QVERIFY2(!outcome.ok, qPrintable(outcome.text));
+    QVERIFY2(outcome.text.contains(u"read-only"), qPrintable(outcome.text));
+    QCOMPARE(fixtures::entries(dir.path()), names);
+    QCOMPARE(fixtures::read_file(output), QByteArray("earlier output"));
+    QVERIFY(attributes_of(output) & FILE_ATTRIBUTE_READONLY);
+}
+
+void TestFailingDisk::replaced_file_keeps_attributes_data() {
+    QTest::addColumn<QString>("carrier");
+    QTest::addColumn<bool>("earlier_hidden"); // whether an earlier output stands there, hidden
+    for (const char* carrier : CARRIERS) {
+        QTest::addRow("%s over a hidden file", carrier) << QString::fromLatin1(carrier) << true;
+        QTest::addRow("%s, new file", carrier) << QString::fromLatin1(carrier) << false;
+    }
+}
+
+// A hidden output stays hidden once replaced; a new output is not hidden, although the new file
+// was hidden while it was written.
+void TestFailingDisk::replaced_file_keeps_attributes() {
+    QFETCH(QString, carrier);
+    QFETCH(bool, earlier_hidden);
+    QTemporaryDir dir;
+    const QString carrier_path = dir.filePath(carrier);
+    fixtures::write_file(carrier_path, carrier_bytes(carrier));
+    const QString output = dir.filePath(QStringLiteral("out_") + carrier);
+    if (earlier_hidden) {
+        fixtures::write_file(output, "earlier output");
+        QVERIFY(set_attributes(output, FILE_ATTRIBUTE_HIDDEN));
+        QVERIFY(attributes_of(output) & FILE_ATTRIBUTE_HIDDEN);
+    }
+    const StegoResult result = StegoEngine::encode(carrier_path, MESSAGE, output);
+    QVERIFY2(result.ok, qPrintable(result.text));
+    QCOMPARE(bool(attributes_of(output) & FILE_ATTRIBUTE_HIDDEN), earlier_hidden);
+    QCOMPARE(StegoEngine::decode(output).text, MESSAGE);
+    QStringList names{carrier, QStringLiteral("out_") + carrier};
+    names.sort();
+    QCOMPARE(fixtures::entries(dir.path()), names);
+}
+#endif
 
 QTEST_GUILESS_MAIN(TestFailingDisk)
 #include "tst_failing_disk.moc"

@@ -72,6 +72,12 @@ void TestFixSudoDisplay::defaults() {
     QFETCH(QByteArray, qpa);
     QFETCH(QByteArray, expected_display);
     QFETCH(QByteArray, expected_qpa);
+#ifdef Q_OS_WIN
+    // qputenv with an empty value removes the variable on Windows, as Qt documents: the C
+    // run-time takes "NAME=" as a request to remove it.
+    if (display.isEmpty() != display.isNull() || qpa.isEmpty() != qpa.isNull())
+        QSKIP("on Windows a variable cannot be set and empty");
+#endif
 
     set_variable("DISPLAY", display);
     set_variable("QT_QPA_PLATFORM", qpa);

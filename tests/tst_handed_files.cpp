@@ -131,7 +131,8 @@ void TestHandedFiles::routes_handed_file_data() {
     QTest::newRow("text without a message") << "notes.txt" << QString() << true << NOTHING_FOUND;
     QTest::newRow("picture without a message") << "photo.png" << QString() << true << NOTHING_FOUND;
     QTest::newRow("other file without a message") << "data.bin" << QString() << true << NOTHING_FOUND;
-    QTest::newRow("missing") << "gone.png" << QString() << false << "⚠  Cannot read %1: No such file or directory";
+    QTest::newRow("missing") << "gone.png" << QString() << false
+                             << QStringLiteral("⚠  Cannot read %1: ") + fixtures::missing_file_reason();
     QTest::newRow("folder") << "folder" << QString() << false << "⚠  Cannot read %1: Is a directory";
 }
 
@@ -320,7 +321,7 @@ void TestHandedFiles::drop_goes_to_tab_in_view() {
     QCOMPARE(window.decode_tab->steg_picker->path_edit->text(), full(steg));
     QCOMPARE(window.encode_tab->msg_edit->toPlainText(), message);
     QCOMPARE(window.encode_tab->output_picker->path_edit->text(),
-             carrier.isEmpty() ? QString() : _path(QStringLiteral("notes_steg.txt")));
+             carrier.isEmpty() ? QString() : QDir::toNativeSeparators(_path(QStringLiteral("notes_steg.txt"))));
     QCOMPARE(window.tabs->currentIndex(), tab == 2 ? 0 : tab);
     if (tab == 2)
         QTRY_COMPARE(window.status->currentMessage(), NOTHING_FOUND);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli_path.h"
 #include "has_image_lib.h"
 
 #include <QDir>
@@ -63,7 +64,7 @@ void TestHasImageLib::plugins_beside_the_program() {
     QVERIFY(dir.isValid());
     const QDir folder(dir.path());
     const QString program = folder.filePath(QStringLiteral("quenvale-cli"));
-    QVERIFY(QFile::copy(QStringLiteral(QUENVALE_CLI_PATH), program));
+    QVERIFY(QFile::copy(cli_path(), program));
     QVERIFY(folder.mkdir(QStringLiteral("no_plugins")));
     QFile conf(folder.filePath(QStringLiteral("qt.conf")));
     QVERIFY(conf.open(QIODevice::WriteOnly));

@@ -1,14 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli_path.h"
 #include "fixtures.h"
 #include "has_image_lib.h"
 #include "stego_engine.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
 #include <sys/resource.h>
 #include <sys/stat.h>
+#else
+#include <windows.h>
+#endif
 
 using fixtures::be32;
 using fixtures::le16;
@@ -17,8 +23,8 @@ using fixtures::le32;
 namespace {
 
 // What the companion may map beyond the file's own size: its libraries, Qt and the image plug-ins.
-constexpr rlim_t ADDRESS_SPACE_BASE = 192 * 1024 * 1024;
-constexpr rlim_t ADDRESS_SPACE_PER_FILE_BYTE = 3;
+constexpr qint64 ADDRESS_SPACE_BASE = 192 * 1024 * 1024;
+constexpr qint64 ADDRESS_SPACE_PER_FILE_BYTE = 3;
 
 QByteArray wav_head(quint32 riff_size) {
     return "RIFF" + le32(riff_size) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(8000) + le32(8000) + le16(1) +
@@ -74,17 +80,20 @@ Outcome run_engine(const QString& operation, const QString& file, const QString&
 
 #ifndef QUENVALE_ASAN
 // The companion in a child whose address space is capped at a small multiple of the file's size.
+// Windows has no such cap for a child, so there it runs without one.
 Outcome run_companion(const QString& operation, const QString& file, const QString& output) {
     QStringList args{operation, file};
     if (operation == u"encode")
         args << output << QStringLiteral("-m") << QStringLiteral("hidden");
-    const rlim_t cap = ADDRESS_SPACE_BASE + ADDRESS_SPACE_PER_FILE_BYTE * rlim_t(QFileInfo(file).size());
     QProcess process;
+#ifdef Q_OS_UNIX
+    const rlim_t cap = ADDRESS_SPACE_BASE + ADDRESS_SPACE_PER_FILE_BYTE * QFileInfo(file).size();
     process.setChildProcessModifier([cap] {
         const rlimit limit{cap, cap};
         setrlimit(RLIMIT_AS, &limit);
     });
-    process.start(QStringLiteral(QUENVALE_CLI_PATH), args);
+#endif
+    process.start(cli_path(), args);
     process.closeWriteChannel();
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
         return {false, QStringLiteral("companion did not finish")};
@@ -258,7 +267,7 @@ void TestHostileInput::clear_result() {
     if (ok && operation == u"encode")
         expected = output;
     if (expected.contains(u"%1"))
-        expected = expected.arg(file);
+        expected = expected.arg(QDir::toNativeSeparators(file));
     const QStringList before = fixtures::entries(dir.path());
 
     const Outcome engine = run_engine(operation, file, output);
@@ -281,10 +290,19 @@ void TestHostileInput::not_a_regular_file_data() {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("operation");
-    for (const char* kind : {"pipe", "endless device"})
-        for (const char* name : {"x.png", "x.wav", "x.txt", "x.bin"})
-            for (const char* operation : {"encode", "decode", "capacity"})
-                QTest::addRow("%s named %s, %s", kind, name, operation) << kind << name << operation;
+    for (const char* operation : {"encode", "decode", "capacity"}) {
+        for (const char* name : {"x.png", "x.wav", "x.txt", "x.bin"}) {
+            QTest::addRow("pipe named %s, %s", name, operation) << "pipe" << name << operation;
+#ifndef Q_OS_WIN
+            QTest::addRow("endless device named %s, %s", name, operation) << "endless device" << name << operation;
+#endif
+        }
+#ifdef Q_OS_WIN
+        // A device's name stands for the device in every folder; it has no extension of a carrier.
+        QTest::addRow("device name NUL, %s", operation) << "device"
+                                                        << "NUL" << operation;
+#endif
+    }
 }
 
 // A pipe would wait forever for a writer and a device never ends: both are refused before
@@ -294,11 +312,27 @@ void TestHostileInput::not_a_regular_file() {
     QFETCH(QString, name);
     QFETCH(QString, operation);
     QTemporaryDir dir;
+#ifdef Q_OS_WIN
+    // A pipe is a name in the pipe namespace, its extension choosing the method as any file's does.
+    QString file = dir.filePath(name);
+    HANDLE pipe = INVALID_HANDLE_VALUE;
+    if (kind == u"pipe") {
+        file = QStringLiteral("\\\\.\\pipe\\quenvale-%1-%2").arg(QCoreApplication::applicationPid()).arg(name);
+        pipe = CreateNamedPipeW(reinterpret_cast<const wchar_t*>(file.utf16()), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1,
+                                0, 0, 0, nullptr);
+        QVERIFY(pipe != INVALID_HANDLE_VALUE);
+    }
+    const auto close_pipe = qScopeGuard([pipe] {
+        if (pipe != INVALID_HANDLE_VALUE)
+            CloseHandle(pipe);
+    });
+#else
     const QString file = dir.filePath(name);
     if (kind == u"pipe")
         QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
     else
         QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
+#endif
     const QString output = dir.filePath(QStringLiteral("out_") + name);
     const QString expected =
         operation == u"capacity" ? QStringLiteral("Unknown") : QStringLiteral("not a regular file");
@@ -328,6 +362,9 @@ void TestHostileInput::carrier_without_size_data() {
 void TestHostileInput::carrier_without_size() {
     QFETCH(QString, name);
     QFETCH(bool, companion);
+#ifdef Q_OS_WIN
+    QSKIP("files that report no size are those of Linux's /proc");
+#endif
     const QString source = QStringLiteral("/proc/version");
     const QByteArray content = fixtures::read_file(source);
     QVERIFY(!content.isEmpty());
@@ -339,7 +376,7 @@ void TestHostileInput::carrier_without_size() {
     bool ok = false;
     if (companion) {
         QProcess process;
-        process.start(QStringLiteral(QUENVALE_CLI_PATH),
+        process.start(cli_path(),
                       {QStringLiteral("encode"), carrier, output, QStringLiteral("-m"), QStringLiteral("hi")});
         QVERIFY(process.waitForFinished(60000));
         ok = process.exitCode() == 0;

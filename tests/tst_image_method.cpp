@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "cli_path.h"
 #include "fixtures.h"
 #include "has_image_lib.h"
 #include "stego_engine.h"
@@ -280,7 +281,7 @@ void TestImageMethod::output_path_rules() {
         StegoEngine::encode_image(carrier, MESSAGE, out, [&](int percent) { reports << percent; });
     if (written.isEmpty()) {
         QCOMPARE(result.ok, false);
-        QCOMPARE(result.text, error.contains(u"%1") ? error.arg(out) : error);
+        QCOMPARE(result.text, error.contains(u"%1") ? error.arg(QDir::toNativeSeparators(out)) : error);
         QCOMPARE(reports, QList<int>());
         QCOMPARE(fixtures::read_file(out), QByteArray("keep me"));
         return;
@@ -329,7 +330,8 @@ void TestImageMethod::unreadable_carriers_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("contents");
     QTest::addColumn<QString>("error");
-    QTest::newRow("missing") << "missing.png" << QByteArray() << "Cannot read %1: No such file or directory";
+    QTest::newRow("missing") << "missing.png" << QByteArray()
+                             << QStringLiteral("Cannot read %1: ") + fixtures::missing_file_reason();
     QTest::newRow("not an image") << "text.png" << QByteArray("just some words")
                                   << "Cannot read image %1: Unsupported image format";
     // Read row by row, a picture has no limit but its file's: its header may not declare more
@@ -457,14 +459,13 @@ void TestImageMethod::companion_round_trip() {
     const QString carrier = path(QStringLiteral("cli.jpg"));
     QVERIFY(save(fixtures::make_rgb(40, 20), carrier, "jpeg"));
     QProcess encode;
-    encode.start(
-        QStringLiteral(QUENVALE_CLI_PATH),
-        {QStringLiteral("encode"), carrier, path(QStringLiteral("cli_steg.jpg")), QStringLiteral("-m"), MESSAGE});
+    encode.start(cli_path(), {QStringLiteral("encode"), carrier, path(QStringLiteral("cli_steg.jpg")),
+                              QStringLiteral("-m"), MESSAGE});
     QVERIFY(encode.waitForFinished(30000));
     QCOMPARE(encode.exitCode(), 0);
     QCOMPARE(encode.readAllStandardOutput(), path(QStringLiteral("cli_steg.png")).toLocal8Bit() + '\n');
     QProcess decode;
-    decode.start(QStringLiteral(QUENVALE_CLI_PATH), {QStringLiteral("decode"), path(QStringLiteral("cli_steg.png"))});
+    decode.start(cli_path(), {QStringLiteral("decode"), path(QStringLiteral("cli_steg.png"))});
     QVERIFY(decode.waitForFinished(30000));
     QCOMPARE(decode.exitCode(), 0);
     QCOMPARE(decode.readAllStandardOutput(), MESSAGE.toUtf8());

@@ -39,6 +39,10 @@
 #include <memory>
 #include <utility>
 
+#ifdef Q_OS_WIN
+#include <shobjidl.h>
+#endif
+
 namespace {
 
 // Where a new window belongs: 800 x 640, centred on the primary screen's available area.
@@ -88,6 +92,9 @@ private slots:
     void rejected_geometry();
     void icon_data();
     void icon();
+#ifdef Q_OS_WIN
+    void taskbar_identity();
+#endif
     void image_warning_data();
     void image_warning();
     void status_texts_expire();
@@ -226,6 +233,21 @@ void TestMainWindow::icon() {
     QVERIFY(!window.windowIcon().isNull());
     QCOMPARE(window.windowIcon().pixmap(16, 16).toImage().pixelColor(8, 8), expected);
 }
+
+#ifdef Q_OS_WIN
+// The taskbar groups the window under the program's own identity, with its icon, not the host's.
+void TestMainWindow::taskbar_identity() {
+    const MainWindow window;
+    wchar_t* id = nullptr;
+    const HRESULT asked = GetCurrentProcessExplicitAppUserModelID(&id);
+    if (asked == E_NOTIMPL)
+        QSKIP("this system cannot read a process's taskbar identity back (Wine answers E_NOTIMPL)");
+    QCOMPARE(asked, S_OK);
+    const QString identity = QString::fromWCharArray(id);
+    CoTaskMemFree(id);
+    QCOMPARE(identity, QStringLiteral("Tarnwick.Quenvale.1"));
+}
+#endif
 
 void TestMainWindow::image_warning_data() {
     QTest::addColumn<bool>("has_image_lib");

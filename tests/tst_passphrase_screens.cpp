@@ -170,7 +170,7 @@ void TestPassphraseScreens::protects_and_clears() {
     type(tab.passphrase_fields->repeat_edit, PASSPHRASE);
     const QStringList texts = run(&tab, tab.encode_btn, [&] { return tab.encode_btn->isEnabled(); });
     const QString steg = _path(QStringLiteral("notes_steg.txt"));
-    QCOMPARE(texts, QStringList{QStringLiteral("✔  Encoded successfully → ") + steg});
+    QCOMPARE(texts, QStringList{QStringLiteral("✔  Encoded successfully → ") + QDir::toNativeSeparators(steg)});
     // The file holds the protected block, not the message.
     const StegoResult found = StegoEngine::decode(steg);
     QVERIFY(found.ok);
@@ -269,8 +269,14 @@ void TestPassphraseScreens::passphrase_is_never_shown_or_stored() {
     for (const QString& text : texts)
         QVERIFY2(!text.contains(u"tulip"), qPrintable(text));
     QSettings settings(ORG_NAME, APP_NAME);
+    QVERIFY(settings.contains(QStringLiteral("geometry")));
+    for (const QString& key : settings.allKeys())
+        QVERIFY2(!settings.value(key).toByteArray().contains("tulip"), qPrintable(key));
+        // On Linux the file as a whole too; Windows keeps settings in the registry.
+#ifndef Q_OS_WIN
     QVERIFY(QFileInfo::exists(settings.fileName()));
     QVERIFY(!fixtures::read_file(settings.fileName()).contains("tulip"));
+#endif
 }
 
 QTEST_MAIN(TestPassphraseScreens)

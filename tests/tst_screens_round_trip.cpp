@@ -92,7 +92,8 @@ void TestScreensRoundTrip::hides_and_reads_back() {
     fixtures::write_file(_path(QStringLiteral("song.wav")),
                          fixtures::make_wav(fixtures::wav_layout(1, 16, QByteArray(2 * 8000, '\x35'))));
     const QString carrier_path = _path(carrier);
-    const QString output_path = _path(output);
+    // As the tab shows it, with the system's separators.
+    const QString output_path = QDir::toNativeSeparators(_path(output));
     RecordingDialogs dialogs;
 
     EncodeTab encode_tab;
@@ -155,8 +156,8 @@ void TestScreensRoundTrip::both_tabs_run_at_once() {
     QVERIFY(!decode_tab.decode_btn->isEnabled());
     QTRY_COMPARE_WITH_TIMEOUT(encode_status.count(), 1, 30000);
     QTRY_COMPARE_WITH_TIMEOUT(decode_status.count(), 1, 30000);
-    QCOMPARE(encode_status.at(0).at(0).toString(),
-             QStringLiteral("✔  Encoded successfully → ") + _path(QStringLiteral("big_steg.bin")));
+    QCOMPARE(encode_status.at(0).at(0).toString(), QStringLiteral("✔  Encoded successfully → ") +
+                                                       QDir::toNativeSeparators(_path(QStringLiteral("big_steg.bin"))));
     QCOMPARE(decode_tab.result_edit->toPlainText(), QStringLiteral("from before"));
     QCOMPARE(StegoEngine::decode(_path(QStringLiteral("big_steg.bin"))).text, QStringLiteral("fresh"));
 }

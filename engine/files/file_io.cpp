@@ -2,15 +2,13 @@
 #include "files/file_io.h"
 
 #include "cancellation.h"
+#include "errno_text.h"
+#include "files/path_kind.h"
+#include "files/replacement_file.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-
-#ifdef Q_OS_UNIX
-#include "files/replacement_file.h"
-#endif
 
 #ifdef Q_OS_LINUX
 #include <unistd.h>
@@ -18,7 +16,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 
 namespace quenvale {
 
@@ -115,12 +112,10 @@ Status copy_through_buffer(QFile& source, qint64 offset, qint64 length, QIODevic
 
 Status open_regular_file(const QString& path, QFile* file) {
     // Checked before opening: opening a FIFO waits for a writer, and a device never ends.
-    std::error_code error;
-    const std::filesystem::file_status status =
-        std::filesystem::status(std::filesystem::path(QFile::encodeName(path).toStdString()), error);
-    if (status.type() == std::filesystem::file_type::directory)
+    const PathKind kind = path_kind(path);
+    if (kind == PathKind::folder)
         return failure(QStringLiteral("Cannot read"), path, QStringLiteral("Is a directory"));
-    if (!error && status.type() != std::filesystem::file_type::regular)
+    if (kind == PathKind::other)
         return failure(QStringLiteral("Cannot read"), path,
                        QStringLiteral("not a regular file (a pipe, device or socket cannot be a carrier)"));
     file->setFileName(path);
@@ -180,7 +175,7 @@ Status copy_file_part(QFile& source, qint64 offset, qint64 length, QIODevice* de
                 if (error == EXDEV || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL)
                     break;
                 target->fail(error);
-                return qt_error_string(error);
+                return errno_text(error);
             }
             // The kernel copies up to the size the file reports; a file whose size is not its
             // length (/proc) is read on through the buffer, which stops at its real end.
@@ -217,29 +212,21 @@ Status write_atomically(const QString& path, const std::function<Status(QIODevic
                         const ReadBack& read_back) {
     if (QFileInfo(path).isDir())
         return failure(QStringLiteral("Cannot write"), path, QStringLiteral("Is a directory"));
-#ifdef Q_OS_UNIX
     ReplacementFile replacement(path);
     if (const Status opened = replacement.open(); !opened.ok())
         return failure(QStringLiteral("Cannot write"), path, opened.error());
     QFile file;
     if (!file.open(replacement.handle(), QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::DontCloseHandle))
         return failure(QStringLiteral("Cannot write"), path, file.errorString());
-#else
-    // Elsewhere Qt's save file does the replacing; its temporary file cannot be read back.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return failure(QStringLiteral("Cannot write"), path, file.errorString());
-#endif
     FailureKeepingDevice device(&file);
     QString reason = write(&device).error();
     // Qt's own text for a failed write can be "Unknown error"; the system's is clearer.
     if (device.failed)
-        reason = device.system_error != 0 ? qt_error_string(device.system_error) : device.file_error;
+        reason = device.system_error != 0 ? errno_text(device.system_error) : device.file_error;
     if (cancel_requested())
         return CANCELLED;
     if (!reason.isEmpty())
         return failure(QStringLiteral("Cannot write"), path, reason);
-#ifdef Q_OS_UNIX
     if (read_back) {
         if (Status checked = read_back(replacement.readable_path()); !checked.ok())
             return checked;
@@ -249,14 +236,6 @@ Status write_atomically(const QString& path, const std::function<Status(QIODevic
         return CANCELLED;
     if (const Status committed = replacement.commit(); !committed.ok())
         return failure(QStringLiteral("Cannot write"), path, committed.error());
-#else
-    if (cancel_requested()) {
-        file.cancelWriting();
-        return CANCELLED;
-    }
-    if (!file.commit())
-        return failure(QStringLiteral("Cannot write"), path, file.errorString());
-#endif
     return {};
 }
 

@@ -79,8 +79,12 @@ StegoResult StegoEngine::encode_binary(const QString& carrier_path, const QStrin
         // The carrier is copied as it is, by the kernel where it can, and the trailer follows. It is
         // copied to its end, not to the size the system reports: a file in /proc reports none.
         const auto write = [&](QIODevice* device) -> Status {
-            if (Status status = quenvale::copy_file_part(carrier, 0, quenvale::TO_THE_END, device); !status.ok())
-                return status;
+            const Status copied = quenvale::copy_file_part(carrier, 0, quenvale::TO_THE_END, device);
+            // Closed before the new file takes the output's place, which may be the carrier's:
+            // Windows does not replace a file that is open.
+            carrier.close();
+            if (!copied.ok())
+                return copied;
             for (const QByteArrayView part :
                  {QByteArrayView(MAGIC), QByteArrayView(length, LENGTH_SIZE), QByteArrayView(payload)}) {
                 if (device->write(part.data(), part.size()) != part.size())

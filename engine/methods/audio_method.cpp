@@ -103,7 +103,12 @@ StegoResult StegoEngine::encode_audio(const QString& carrier_path, const QString
                 if (device->write(buffer.constData(), length) != length)
                     return device->errorString();
             }
-            return quenvale::copy_file_part(carrier, wav.data_offset + changed, wav.sample_bytes() - changed, device);
+            const Status copied =
+                quenvale::copy_file_part(carrier, wav.data_offset + changed, wav.sample_bytes() - changed, device);
+            // Closed before the new file takes the output's place, which may be the carrier's:
+            // Windows does not replace a file that is open.
+            carrier.close();
+            return copied;
         };
         const quenvale::ReadBack read_back =
             quenvale::message_read_back(message, true, [](const QString& path) { return decode_audio(path); });

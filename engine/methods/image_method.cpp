@@ -22,6 +22,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 using quenvale::RgbPixels;
@@ -59,10 +60,11 @@ unsigned low_bits(QRgb value) {
 
 // Hides the frame row by row: each row goes from the carrier's reader to the output's writer,
 // so memory holds a few rows whatever the picture's size.
-quenvale::Status stream_steg_image(RowReader& reader, const QByteArray& frame, const quenvale::ImageOutput& output,
-                                   const ProgressCallback& progress_cb, const quenvale::ReadBack& read_back) {
-    const qint64 width = reader.width();
-    const qint64 height = reader.height();
+quenvale::Status stream_steg_image(std::unique_ptr<RowReader> reader, const QByteArray& frame,
+                                   const quenvale::ImageOutput& output, const ProgressCallback& progress_cb,
+                                   const quenvale::ReadBack& read_back) {
+    const qint64 width = reader->width();
+    const qint64 height = reader->height();
     const qint64 count = width * height;
     const qint64 needed = qint64(frame.size()) * 8;
     std::vector<QRgb> row(static_cast<size_t>(width));
@@ -80,13 +82,16 @@ quenvale::Status stream_steg_image(RowReader& reader, const QByteArray& frame, c
             for (qint64 y = 0; y < height; ++y) {
                 if (quenvale::cancel_requested())
                     return quenvale::CANCELLED;
-                if (Status status = reader.read_row(row.data()); !status.ok())
+                if (Status status = reader->read_row(row.data()); !status.ok())
                     return status;
                 hide_bits(row.data(), width, frame, needed, &k);
                 if (Status status = png ? png->write_row(row.data()) : bmp->write_row(row.data()); !status.ok())
                     return status;
                 report_pixels(progress_cb, (y + 1) * width, count, &next_report);
             }
+            // Closed before the new file takes the output's place, which may be the carrier's:
+            // Windows does not replace a file that is open.
+            reader.reset();
             return {};
         },
         read_back);
@@ -183,7 +188,7 @@ StegoResult StegoEngine::encode_image(const QString& carrier_path, const QString
 
         const quenvale::ReadBack read_back =
             quenvale::message_read_back(message, true, [](const QString& path) { return decode_image(path); });
-        const Status status = reader ? stream_steg_image(*reader, frame, output, progress_cb, read_back)
+        const Status status = reader ? stream_steg_image(std::move(reader), frame, output, progress_cb, read_back)
                                      : hide_in_whole_image(image, frame, output, progress_cb, read_back);
         if (!status.ok())
             return {false, status.error()};

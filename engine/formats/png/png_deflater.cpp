@@ -42,6 +42,22 @@ void clear_upper_vectors() {
 #else
 void clear_upper_vectors() {}
 #endif
+
+#if defined(_WIN64) && defined(__x86_64__)
+// ISA-L's deflate, as built from Debian's 2.30 for Windows, returns with the upper halves of
+// XMM8 to XMM14 changed, which the Windows calling convention has a function keep; code the
+// compiler vectorised around the call then works on wrong values (the deflate setting was
+// chosen wrongly). Declared clobbered here, the registers are saved and restored around it.
+int isal_deflate_keeping_registers(isal_zstream* stream) {
+    const int code = isal_deflate(stream);
+    asm volatile("" ::: "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15");
+    return code;
+}
+#else
+int isal_deflate_keeping_registers(isal_zstream* stream) {
+    return isal_deflate(stream);
+}
+#endif
 #endif
 
 } // namespace
@@ -74,7 +90,7 @@ Status PngDeflater::State::compress(const uchar* in, qsizetype piece, bool finis
         z.flush = NO_FLUSH;
         z.next_out = output.data() + used;
         z.avail_out = uint32_t(OUTPUT_SIZE - used);
-        const int code = isal_deflate(&z);
+        const int code = isal_deflate_keeping_registers(&z);
         clear_upper_vectors();
         if (code != COMP_OK)
             return QStringLiteral("Cannot compress the image (ISA-L error %1).").arg(code);
