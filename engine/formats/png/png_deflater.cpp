@@ -47,8 +47,9 @@ void clear_upper_vectors() {}
 // ISA-L's deflate, as built from Debian's 2.30 for Windows, returns with the upper halves of
 // XMM8 to XMM14 changed, which the Windows calling convention has a function keep; code the
 // compiler vectorised around the call then works on wrong values (the deflate setting was
-// chosen wrongly). Declared clobbered here, the registers are saved and restored around it.
-int isal_deflate_keeping_registers(isal_zstream* stream) {
+// chosen wrongly). Declared clobbered here, the registers are saved in this function's own
+// prologue and restored in its epilogue, so it must stay a call of its own, never inlined.
+__attribute__((noinline)) int isal_deflate_keeping_registers(isal_zstream* stream) {
     const int code = isal_deflate(stream);
     asm volatile("" ::: "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15");
     return code;
