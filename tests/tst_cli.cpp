@@ -314,6 +314,8 @@ private:
         return _dir->filePath(name);
     }
     void start(QProcess& process, const QStringList& args) const;
+    // Hides message in notes.txt as steg.txt, asking for the passphrase.
+    void start_protected_encode(QProcess& process, const QString& message) const;
     Run run(const QStringList& args, const QByteArray& input = {}) const;
 #ifdef Q_OS_UNIX
     void start_shell(QProcess& process, const QString& script) const;
@@ -333,6 +335,11 @@ void TestCli::init() {
 void TestCli::start(QProcess& process, const QStringList& args) const {
     process.setWorkingDirectory(_dir->path());
     process.start(cli_path(), args);
+}
+
+void TestCli::start_protected_encode(QProcess& process, const QString& message) const {
+    start(process, {QStringLiteral("encode"), QStringLiteral("notes.txt"), QStringLiteral("steg.txt"),
+                    QStringLiteral("-m"), message, QStringLiteral("--passphrase")});
 }
 
 Run TestCli::run(const QStringList& args, const QByteArray& input) const {
@@ -669,8 +676,7 @@ void TestCli::passphrase_on_terminal() {
             QSKIP(NO_CONSOLE);
         QProcess encode;
         console.attach(encode);
-        start(encode, {QStringLiteral("encode"), QStringLiteral("notes.txt"), QStringLiteral("steg.txt"),
-                       QStringLiteral("-m"), QStringLiteral("meet at noon"), QStringLiteral("--passphrase")});
+        start_protected_encode(encode, QStringLiteral("meet at noon"));
         QVERIFY(encode.waitForStarted(10000));
         QTRY_COMPARE_WITH_TIMEOUT(console.shown(), QStringLiteral("Passphrase:"), 20000);
         QVERIFY(!console.echoes());
@@ -705,8 +711,7 @@ void TestCli::passphrase_on_terminal() {
     const auto on_terminal = [&terminal](QProcess& process) { run_on_terminal(process, terminal); };
     QProcess encode;
     on_terminal(encode);
-    start(encode, {QStringLiteral("encode"), QStringLiteral("notes.txt"), QStringLiteral("steg.txt"),
-                   QStringLiteral("-m"), QStringLiteral("meet at noon"), QStringLiteral("--passphrase")});
+    start_protected_encode(encode, QStringLiteral("meet at noon"));
     QVERIFY(encode.waitForStarted(10000));
     QCOMPARE(terminal.shown(), QByteArray("Passphrase: "));
     const qsizetype first_end = keys.indexOf('\n') + 1;
@@ -775,8 +780,7 @@ void TestCli::stop_at_passphrase_prompt() {
         QSKIP(NO_CONSOLE);
     QProcess encode;
     console.attach(encode);
-    start(encode, {QStringLiteral("encode"), QStringLiteral("notes.txt"), QStringLiteral("steg.txt"),
-                   QStringLiteral("-m"), QStringLiteral("x"), QStringLiteral("--passphrase")});
+    start_protected_encode(encode, QStringLiteral("x"));
     QVERIFY(encode.waitForStarted(10000));
     QTRY_COMPARE_WITH_TIMEOUT(console.shown(), QStringLiteral("Passphrase:"), 20000);
     QVERIFY(!console.echoes());
@@ -791,8 +795,7 @@ void TestCli::stop_at_passphrase_prompt() {
     QVERIFY(terminal.is_open());
     QProcess encode;
     run_on_terminal(encode, terminal);
-    start(encode, {QStringLiteral("encode"), QStringLiteral("notes.txt"), QStringLiteral("steg.txt"),
-                   QStringLiteral("-m"), QStringLiteral("x"), QStringLiteral("--passphrase")});
+    start_protected_encode(encode, QStringLiteral("x"));
     QVERIFY(encode.waitForStarted(10000));
     QCOMPARE(terminal.shown(), QByteArray("Passphrase: "));
     QVERIFY(!terminal.echoes());

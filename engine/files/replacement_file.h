@@ -10,6 +10,10 @@
 
 namespace quenvale {
 
+// Why an output that exists and is no regular file is refused.
+inline const QString NOT_REGULAR_OUTPUT =
+    QStringLiteral("not a regular file (a pipe, device or socket cannot be an output)");
+
 // A new file that replaces the one at a path only once it is complete. It is written beside
 // the target, unnamed where the file system allows (so nothing is left behind even if the
 // process is killed), otherwise under a short hidden name that every failure removes. It can be

@@ -45,17 +45,7 @@ QByteArray hidden_name() {
     return ".quenvale-" + QByteArray::number(random, 36) + ".tmp";
 }
 
-QString not_regular() {
-    return QStringLiteral("not a regular file (a pipe, device or socket cannot be an output)");
-}
-
 } // namespace
-
-ReplacementFile::ReplacementFile(const QString& path) : _requested(path) {}
-
-ReplacementFile::~ReplacementFile() {
-    _discard();
-}
 
 Status ReplacementFile::_resolve_target() {
     QByteArray path = QFile::encodeName(_requested);
@@ -92,7 +82,7 @@ Status ReplacementFile::_refuse_unless_regular(bool* exists) {
     if (S_ISDIR(standing.st_mode))
         return system_reason(EISDIR);
     if (!S_ISREG(standing.st_mode))
-        return not_regular();
+        return NOT_REGULAR_OUTPUT;
     _mode = standing.st_mode & 07777;
     _owner = standing.st_uid;
     _group = standing.st_gid;

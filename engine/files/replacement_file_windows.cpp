@@ -28,21 +28,11 @@ std::wstring hidden_name() {
     return L".quenvale-" + QString::number(random, 36).toStdWString() + L".tmp";
 }
 
-QString not_regular() {
-    return QStringLiteral("not a regular file (a pipe, device or socket cannot be an output)");
-}
-
 } // namespace
-
-ReplacementFile::ReplacementFile(const QString& path) : _requested(path) {}
-
-ReplacementFile::~ReplacementFile() {
-    _discard();
-}
 
 Status ReplacementFile::_resolve_target() {
     if (!extended_path(_requested, &_target))
-        return not_regular();
+        return NOT_REGULAR_OUTPUT;
     const HANDLE standing = open_to_look_at(_target);
     if (standing == INVALID_HANDLE_VALUE)
         return {};
@@ -71,14 +61,14 @@ Status ReplacementFile::_refuse_unless_regular(bool* exists) {
         *exists = attributes != INVALID_FILE_ATTRIBUTES;
         if (!*exists)
             return {};
-        return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? not_regular() : windows_reason(error);
+        return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? NOT_REGULAR_OUTPUT : windows_reason(error);
     }
     *exists = true;
     BY_HANDLE_FILE_INFORMATION info{};
     const bool on_disk = GetFileType(standing) == FILE_TYPE_DISK && GetFileInformationByHandle(standing, &info);
     CloseHandle(standing);
     if (!on_disk)
-        return not_regular();
+        return NOT_REGULAR_OUTPUT;
     if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
         return QStringLiteral("Is a directory");
     if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)
