@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/bmp/bmp_row_reader.h"
 
+#include "formats/picture/bmp_layout.h"
 #include "formats/picture/image_width.h"
 #include "group_thousands.h"
 
@@ -14,12 +15,6 @@
 namespace quenvale {
 
 namespace {
-
-constexpr int FILE_HEADER_SIZE = 14;
-constexpr quint32 INFO_HEADER_SIZE = 40;
-constexpr quint32 COMPRESSION_NONE = 0;
-constexpr quint32 COMPRESSION_BITFIELDS = 3;
-constexpr qint64 BLOCK_SIZE = 1024 * 1024;
 
 quint32 u32_at(const QByteArray& bytes, int offset) {
     return qFromLittleEndian<quint32>(bytes.constData() + offset);
@@ -48,26 +43,26 @@ Status BmpRowReader::_start(bool* streamable) {
         return QString(QStringLiteral("Cannot read ") + _shown + QStringLiteral(": ") + _file.errorString());
     // The file header and the longest header we read a field of: the 40-byte info header and
     // the three colour masks that follow it (or sit inside the larger headers).
-    const QByteArray head = _file.read(FILE_HEADER_SIZE + INFO_HEADER_SIZE + 12);
-    if (head.size() < FILE_HEADER_SIZE + 4 || !head.startsWith("BM"))
+    const QByteArray head = _file.read(BMP_FILE_HEADER_BYTES + BMP_INFO_HEADER_BYTES + 12);
+    if (head.size() < BMP_FILE_HEADER_BYTES + 4 || !head.startsWith("BM"))
         return _failure(QStringLiteral("its header is cut short"));
     const quint32 info_size = u32_at(head, 14);
     // The OS/2 header of 12 bytes and unknown sizes are left to the whole-picture loader.
-    if (info_size < INFO_HEADER_SIZE || info_size > 1024)
+    if (info_size < BMP_INFO_HEADER_BYTES || info_size > 1024)
         return {};
-    if (head.size() < FILE_HEADER_SIZE + int(INFO_HEADER_SIZE))
+    if (head.size() < BMP_FILE_HEADER_BYTES + int(BMP_INFO_HEADER_BYTES))
         return _failure(QStringLiteral("its header is cut short"));
     const quint16 depth = u16_at(head, 28);
     const quint32 compression = u32_at(head, 30);
     if (depth != 24 && depth != 32)
         return {};
-    if (compression == COMPRESSION_BITFIELDS) {
+    if (compression == BMP_BITFIELDS) {
         // Only the usual masks keep 8 bits of each colour where a 32-bit pixel normally has them.
-        if (depth != 32 || head.size() < FILE_HEADER_SIZE + int(INFO_HEADER_SIZE) + 12)
+        if (depth != 32 || head.size() < BMP_FILE_HEADER_BYTES + int(BMP_INFO_HEADER_BYTES) + 12)
             return {};
         if (u32_at(head, 54) != 0x00ff0000u || u32_at(head, 58) != 0x0000ff00u || u32_at(head, 62) != 0x000000ffu)
             return {};
-    } else if (compression != COMPRESSION_NONE) {
+    } else if (compression != BMP_RGB) {
         return {};
     }
     const qint32 width = qint32(u32_at(head, 18));
@@ -81,7 +76,7 @@ Status BmpRowReader::_start(bool* streamable) {
     _bytes_per_pixel = depth / 8;
     _stride = (_width * depth + 31) / 32 * 4;
     _pixels_offset = u32_at(head, 10);
-    if (_pixels_offset < FILE_HEADER_SIZE + qint64(info_size))
+    if (_pixels_offset < BMP_FILE_HEADER_BYTES + qint64(info_size))
         return _failure(QStringLiteral("its pixel data starts inside its header"));
     // Every row with its padding, as the whole-picture loader demands.
     const qint64 present = std::max<qint64>(0, _file.size() - _pixels_offset);
@@ -102,7 +97,7 @@ Status BmpRowReader::read_row(QRgb* row) {
     // them in reverse order.
     if (_next_row == _block_first + _block_rows) {
         _block_first = _next_row;
-        _block_rows = std::min<qint64>(std::max<qint64>(1, BLOCK_SIZE / _stride), _height - _block_first);
+        _block_rows = std::min<qint64>(std::max<qint64>(1, BMP_BLOCK_BYTES / _stride), _height - _block_first);
         const qint64 first_stored = _bottom_up ? _height - _block_first - _block_rows : _block_first;
         const qint64 length = _block_rows * _stride;
         _block.resize(size_t(length));

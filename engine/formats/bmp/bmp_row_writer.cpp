@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/bmp/bmp_row_writer.h"
 
+#include "formats/picture/bmp_layout.h"
 #include "group_thousands.h"
 
 #include <QIODevice>
@@ -12,9 +13,8 @@ namespace quenvale {
 
 namespace {
 
-constexpr qint64 HEADERS_SIZE = 14 + 40;
+constexpr qint64 HEADERS_SIZE = BMP_FILE_HEADER_BYTES + BMP_INFO_HEADER_BYTES;
 constexpr qint32 DOTS_PER_METRE = 3780; // 96 dots per inch, as Qt writes by default
-constexpr qint64 BLOCK_SIZE = 1024 * 1024;
 
 } // namespace
 
@@ -57,7 +57,7 @@ Status BmpRowWriter::_write_header() {
     if (_device->isSequential())
         return QStringLiteral("Cannot write a BMP to a device that cannot seek.");
     // Padding stays zero: only pixel bytes are ever written into the block.
-    _block.assign(size_t(std::max(_stride, BLOCK_SIZE / _stride * _stride)), 0);
+    _block.assign(size_t(std::max(_stride, BMP_BLOCK_BYTES / _stride * _stride)), 0);
     const qint64 pixels_size = _stride * _height;
     char h[HEADERS_SIZE] = {};
     h[0] = 'B';

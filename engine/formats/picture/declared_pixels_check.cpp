@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/picture/declared_pixels_check.h"
 
+#include "formats/picture/bmp_layout.h"
 #include "formats/picture/tiff_layout.h"
 #include "group_thousands.h"
 
@@ -17,11 +18,6 @@ namespace quenvale {
 
 namespace {
 
-constexpr qint64 BMP_FILE_HEADER = 14;
-constexpr quint32 BI_RGB = 0;
-constexpr quint32 BI_BITFIELDS = 3;
-constexpr quint32 BI_ALPHABITFIELDS = 6;
-
 // How many bytes of pixel data an uncompressed BMP declares, and how many it holds; both 0
 // for a BMP whose pixels are compressed or whose header this does not know.
 struct BmpData {
@@ -32,8 +28,8 @@ struct BmpData {
 BmpData bmp_pixel_data(QFile& file) {
     if (!file.seek(0))
         return {};
-    const QByteArray head = file.read(BMP_FILE_HEADER + 20);
-    if (head.size() < BMP_FILE_HEADER + 20 || !head.startsWith("BM"))
+    const QByteArray head = file.read(BMP_FILE_HEADER_BYTES + 20);
+    if (head.size() < BMP_FILE_HEADER_BYTES + 20 || !head.startsWith("BM"))
         return {};
     const char* p = head.constData();
     const qint64 offset = qFromLittleEndian<quint32>(p + 10);
@@ -44,7 +40,7 @@ BmpData bmp_pixel_data(QFile& file) {
     const qint64 height = std::abs(qint64(qFromLittleEndian<qint32>(p + 22)));
     const qint64 bits = qFromLittleEndian<quint16>(p + 28);
     const quint32 compression = qFromLittleEndian<quint32>(p + 30);
-    if (compression != BI_RGB && compression != BI_BITFIELDS && compression != BI_ALPHABITFIELDS)
+    if (compression != BMP_RGB && compression != BMP_BITFIELDS && compression != BMP_ALPHABITFIELDS)
         return {};
     if (width <= 0 || bits <= 0 || bits > 64)
         return {};
