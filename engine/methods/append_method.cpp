@@ -3,6 +3,7 @@
 #include "files/message_read_back.h"
 #include "frame/utf8.h"
 #include "guarded.h"
+#include "methods/hiding_result.h"
 #include "methods/message_room.h"
 #include "stego_engine.h"
 
@@ -94,11 +95,8 @@ StegoResult StegoEngine::encode_binary(const QString& carrier_path, const QStrin
         };
         const quenvale::ReadBack read_back =
             quenvale::message_read_back(message, false, [](const QString& path) { return decode_binary(path); });
-        if (Status status = quenvale::write_atomically(output_path, write, read_back); !status.ok())
-            return {false, status.error()};
-        if (progress_cb)
-            progress_cb(100);
-        return {true, output_path};
+        return quenvale::hiding_result(quenvale::write_atomically(output_path, write, read_back), output_path,
+                                       progress_cb);
     });
 }
 

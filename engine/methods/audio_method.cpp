@@ -6,6 +6,7 @@
 #include "frame/message_frame.h"
 #include "frame/message_walk.h"
 #include "guarded.h"
+#include "methods/hiding_result.h"
 #include "methods/message_room.h"
 #include "methods/written_output_path.h"
 #include "stego_engine.h"
@@ -112,11 +113,7 @@ StegoResult StegoEngine::encode_audio(const QString& carrier_path, const QString
         };
         const quenvale::ReadBack read_back =
             quenvale::message_read_back(message, true, [](const QString& path) { return decode_audio(path); });
-        if (Status status = quenvale::write_atomically(written, write, read_back); !status.ok())
-            return {false, status.error()};
-        if (progress_cb)
-            progress_cb(100);
-        return {true, written};
+        return quenvale::hiding_result(quenvale::write_atomically(written, write, read_back), written, progress_cb);
     });
 }
 

@@ -11,6 +11,7 @@
 #include "frame/message_walk.h"
 #include "guarded.h"
 #include "has_image_lib.h"
+#include "methods/hiding_result.h"
 #include "methods/message_room.h"
 #include "methods/written_output_path.h"
 #include "stego_engine.h"
@@ -190,11 +191,7 @@ StegoResult StegoEngine::encode_image(const QString& carrier_path, const QString
             quenvale::message_read_back(message, true, [](const QString& path) { return decode_image(path); });
         const Status status = reader ? stream_steg_image(std::move(reader), frame, output, progress_cb, read_back)
                                      : hide_in_whole_image(image, frame, output, progress_cb, read_back);
-        if (!status.ok())
-            return {false, status.error()};
-        if (progress_cb)
-            progress_cb(100);
-        return {true, output.path};
+        return quenvale::hiding_result(status, output.path, progress_cb);
     });
 }
 

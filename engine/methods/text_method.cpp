@@ -5,6 +5,7 @@
 #include "frame/message_frame.h"
 #include "frame/utf8.h"
 #include "guarded.h"
+#include "methods/hiding_result.h"
 #include "methods/message_room.h"
 #include "stego_engine.h"
 
@@ -245,11 +246,8 @@ StegoResult StegoEngine::_encode_text_with(const QString& carrier_path, const QS
         };
         const quenvale::ReadBack read_back =
             quenvale::message_read_back(message, true, [](const QString& path) { return decode_text(path); });
-        if (Status status = quenvale::write_atomically(output_path, write, read_back); !status.ok())
-            return {false, status.error()};
-        if (progress_cb)
-            progress_cb(100);
-        return {true, output_path};
+        return quenvale::hiding_result(quenvale::write_atomically(output_path, write, read_back), output_path,
+                                       progress_cb);
     });
 }
 
