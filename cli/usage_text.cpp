@@ -47,6 +47,15 @@ const CommandHelp COMMANDS[] = {
              "Shows the help of COMMAND, or the general help.\n"},
 };
 
+// How a stopped run ends, in the words of the system's own ways to stop it.
+#ifdef Q_OS_WIN
+constexpr char STOPPED_STATUS[] = "130 when Ctrl-C or\n"
+                                  "Ctrl-Break stopped the run, 129 when its console was closed.\n";
+#else
+constexpr char STOPPED_STATUS[] = "128 + the signal's number when\n"
+                                  "SIGINT, SIGTERM or SIGHUP stopped the run.\n";
+#endif
+
 } // namespace
 
 QByteArray usage_text() {
@@ -75,8 +84,8 @@ QByteArray usage_text() {
                              "\n"
                              "Exit status: 0 success, 1 the operation failed, 2 a usage error, a message that\n"
                              "is not valid UTF-8 or a passphrase that cannot be used, 3 decode found a message\n"
-                             "protected by a passphrase and none was given, 128 + the signal's number when\n"
-                             "SIGINT, SIGTERM or SIGHUP stopped the run.\n");
+                             "protected by a passphrase and none was given, ")
+        .append(STOPPED_STATUS);
 }
 
 std::optional<QByteArray> usage_text(QByteArrayView command) {
