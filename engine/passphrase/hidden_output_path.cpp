@@ -1,0 +1,35 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "passphrase/hidden_output_path.h"
+
+#include "file_extension.h"
+#include "files/file_io.h"
+#include "methods/written_output_path.h"
+
+#include <QFile>
+
+namespace quenvale {
+
+bool stays_jpeg(const QString& carrier) {
+#ifdef QUENVALE_HAVE_JPEG
+    QFile file;
+    if (!open_regular_file(carrier, &file).ok())
+        return false;
+    return file.read(3) == QByteArrayView("\xff\xd8\xff");
+#else
+    Q_UNUSED(carrier);
+    return false;
+#endif
+}
+
+bool named_as_jpeg(const QString& path) {
+    const QString ext = file_extension(path).toLower();
+    return ext == u".jpg" || ext == u".jpeg";
+}
+
+QString hidden_output_path(const QString& carrier, const QString& requested_output) {
+    if (named_as_jpeg(requested_output) && stays_jpeg(carrier))
+        return requested_output;
+    return written_output_path(carrier, requested_output);
+}
+
+} // namespace quenvale
