@@ -2,6 +2,7 @@
 #include "encode_tab.h"
 #include "file_picker_row.h"
 #include "fixtures.h"
+#include "passphrase_edit.h"
 #include "passphrase_fields.h"
 #include "recording_dialogs.h"
 #include "stego_engine.h"
@@ -37,6 +38,8 @@ private slots:
     void proposes_output();
     void missing_carrier_leaves_output_alone();
     void changed_carrier_overwrites_edited_output();
+    void passphrase_keeps_jpeg_data();
+    void passphrase_keeps_jpeg();
     void refuses_data();
     void refuses();
     void failed_encode_shows_engine_text_data();
@@ -213,6 +216,73 @@ void TestEncodeTab::changed_carrier_overwrites_edited_output() {
     tab.carrier_picker->set_path(_path(QStringLiteral("data.bin")));
     QCOMPARE(tab.output_picker->get_path(), QDir::toNativeSeparators(_path(QStringLiteral("data_steg.bin"))));
     QCOMPARE(tab.capacity_label->text(), QStringLiteral("Capacity: Unlimited (EOF append, carrier 1,234 B)"));
+}
+
+// A passphrase keeps a JPEG carrier's output a JPEG: typed or emptied, it proposes the output again
+// unless the user typed one, and the note under the output says which rule holds.
+void TestEncodeTab::passphrase_keeps_jpeg_data() {
+    QTest::addColumn<QString>("carrier");
+    QTest::addColumn<bool>("emptied");      // the passphrase typed, then deleted again
+    QTest::addColumn<bool>("typed_output"); // the user typed an output of their own before the passphrase
+    QTest::addColumn<bool>("carrier_last"); // the passphrase typed before the carrier was chosen
+    QTest::addColumn<QString>("output");    // empty: the output the user typed
+    QTest::addColumn<bool>("stays_jpeg_note");
+    QTest::newRow("jpeg") << "photo.jpg" << false << false << false << "photo_steg.jpg" << true;
+    QTest::newRow("jpeg, emptied") << "photo.jpg" << true << false << false << "photo_steg.png" << false;
+    QTest::newRow("jpeg, output typed") << "photo.jpg" << false << true << false << "" << true;
+    QTest::newRow("jpeg, emptied, output typed") << "photo.jpg" << true << true << false << "" << false;
+    QTest::newRow("jpeg chosen after the passphrase")
+        << "photo.jpg" << false << false << true << "photo_steg.jpg" << true;
+    QTest::newRow("jpeg long form, case kept") << "shot.JPEG" << false << false << false << "shot_steg.JPEG" << true;
+    QTest::newRow("png named as jpeg") << "fake.jpg" << false << false << false << "fake_steg.png" << false;
+    QTest::newRow("png") << "map.png" << false << false << false << "map_steg.png" << false;
+    QTest::newRow("png, emptied") << "map.png" << true << false << false << "map_steg.png" << false;
+    QTest::newRow("png, output typed") << "map.png" << false << true << false << "" << false;
+    QTest::newRow("gif") << "anim.gif" << false << false << false << "anim_steg.png" << false;
+    QTest::newRow("gif, emptied") << "anim.gif" << true << false << false << "anim_steg.png" << false;
+    QTest::newRow("gif, output typed") << "anim.gif" << false << true << false << "" << false;
+}
+
+void TestEncodeTab::passphrase_keeps_jpeg() {
+    QFETCH(QString, carrier);
+    QFETCH(bool, emptied);
+    QFETCH(bool, typed_output);
+    QFETCH(bool, carrier_last);
+    QFETCH(QString, output);
+    QFETCH(bool, stays_jpeg_note);
+
+    QVERIFY(fixtures::write_picture(_path(QStringLiteral("photo.jpg")), 32, 24));
+    QVERIFY(fixtures::write_picture(_path(QStringLiteral("shot.JPEG")), 32, 24));
+    QVERIFY(fixtures::write_picture(_path(QStringLiteral("map.png")), 32, 24));
+    QVERIFY(QFile::copy(_path(QStringLiteral("map.png")), _path(QStringLiteral("fake.jpg"))));
+    fixtures::write_file(_path(QStringLiteral("anim.gif")),
+                         fixtures::make_gif(4, 4, {qRgb(0, 0, 0), qRgb(9, 9, 9), qRgb(90, 90, 90), qRgb(200, 0, 0)},
+                                            {QByteArray(16, '\1')}));
+    const QString typed = QDir::toNativeSeparators(_path(QStringLiteral("mine.jpg")));
+
+    EncodeTab tab;
+    PassphraseEdit* passphrase = tab.passphrase_fields->passphrase_edit;
+    if (!carrier_last)
+        tab.carrier_picker->set_path(_path(carrier));
+    if (typed_output) {
+        tab.output_picker->path_edit->clear();
+        QTest::keyClicks(tab.output_picker->path_edit, typed);
+    }
+    QTest::keyClicks(passphrase, QStringLiteral("pw"));
+    if (carrier_last)
+        tab.carrier_picker->set_path(_path(carrier));
+    if (emptied) {
+        QTest::keyClick(passphrase, Qt::Key_Backspace);
+        QTest::keyClick(passphrase, Qt::Key_Backspace);
+        QVERIFY(passphrase->text().isEmpty());
+    }
+
+    QCOMPARE(tab.output_picker->path_edit->text(), output.isEmpty() ? typed : QDir::toNativeSeparators(_path(output)));
+    const QString note = stays_jpeg_note
+                             ? QStringLiteral("With a passphrase, a JPEG carrier stays a JPEG.")
+                             : QStringLiteral("JPEG and GIF carriers will be saved as PNG to preserve LSB data.");
+    QCOMPARE(tab.output_note->text(), QStringLiteral("ℹ  ") + note);
+    QCOMPARE(tab.output_note->accessibleName(), QStringLiteral("Note: ") + note);
 }
 
 // Checked in order; the first failing one is reported and nothing runs.

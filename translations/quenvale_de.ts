@@ -409,6 +409,14 @@ Ausgabe: %1</translation>
         <source>⚠  The two passphrases differ.</source>
         <translation>⚠  Die beiden Passphrasen stimmen nicht überein.</translation>
     </message>
+    <message>
+        <source>ℹ  With a passphrase, a JPEG carrier stays a JPEG.</source>
+        <translation>ℹ  Mit einer Passphrase bleibt eine JPEG-Trägerdatei ein JPEG.</translation>
+    </message>
+    <message>
+        <source>Note: With a passphrase, a JPEG carrier stays a JPEG.</source>
+        <translation>Hinweis: Mit einer Passphrase bleibt eine JPEG-Trägerdatei ein JPEG.</translation>
+    </message>
 </context>
 <context>
     <name>FilePickerRow</name>

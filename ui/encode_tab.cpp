@@ -75,15 +75,15 @@ void EncodeTab::_build_ui() {
     auto* output_box = new QGroupBox(tr("Output File"), this);
     auto* output_layout = new QVBoxLayout(output_box);
     output_picker = new FilePickerRow(tr("Where to save the steg file…"), true, tr("All Files (*)"), output_box);
-    auto* note = new QLabel(tr("ℹ  JPEG and GIF carriers will be saved as PNG to preserve LSB data."), output_box);
-    note->setWordWrap(true);
-    note->setObjectName(QStringLiteral("info_label"));
-    note->setAccessibleName(tr("Note: JPEG and GIF carriers will be saved as PNG to preserve LSB data."));
+    output_note = new QLabel(output_box);
+    output_note->setWordWrap(true);
+    output_note->setObjectName(QStringLiteral("info_label"));
+    _show_output_note();
     output_picker->set_accessible_texts(tr("Output file"), tr("Path where the file with the hidden message is saved"),
                                         tr("Choose the output file"),
                                         tr("Opens a file dialog to choose where the output file is saved"));
     output_layout->addWidget(output_picker);
-    output_layout->addWidget(note);
+    output_layout->addWidget(output_note);
     layout->addWidget(output_box);
 
     encode_btn = new QPushButton(tr("⚡  ENCODE MESSAGE"), this);
@@ -94,6 +94,6 @@ void EncodeTab::_build_ui() {
 
     connect(carrier_picker->path_edit, &QLineEdit::textChanged, this, &EncodeTab::_on_carrier_changed);
     connect(msg_edit, &QTextEdit::textChanged, this, &EncodeTab::_on_msg_changed);
-    connect(passphrase_fields, &PassphraseFields::changed, this, &EncodeTab::_on_msg_changed);
+    connect(passphrase_fields, &PassphraseFields::changed, this, &EncodeTab::_on_passphrase_changed);
     connect(encode_btn, &QPushButton::clicked, this, &EncodeTab::_run_encode);
 }

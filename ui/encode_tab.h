@@ -27,12 +27,17 @@ public:
     // has grown long enough to be detected in it.
     QLabel* hidden_note = nullptr;
     FilePickerRow* output_picker = nullptr;
+    // Under the output: what the output's format will be.
+    QLabel* output_note = nullptr;
     QPushButton* encode_btn = nullptr;
 
 private:
     void _build_ui();
     void _on_carrier_changed(const QString& path);
     void _on_msg_changed();
+    void _on_passphrase_changed();
+    void _propose_output(const QString& carrier);
+    void _show_output_note();
     void _run_encode();
     void _encode_done(bool ok, const QString& text);
 
@@ -40,4 +45,9 @@ private:
     qint64 _hidden_room = -1;
     qint64 _hidden_values = 0;
     bool _shows_presence = false; // a text or end-of-file carrier
+    bool _stays_jpeg = false;     // a JPEG carrier that stays one with a passphrase
+    // The output last proposed: while the field still holds it, the user has not typed or dropped one
+    // of their own, and a passphrase typed or emptied may propose another.
+    QString _proposed;
+    bool _had_passphrase = false;
 };

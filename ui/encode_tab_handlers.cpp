@@ -10,6 +10,7 @@
 #include "group_thousands.h"
 #include "methods/method.h"
 #include "passphrase/hidden_method.h"
+#include "passphrase/hidden_output_path.h"
 #include "passphrase_fields.h"
 #include "proposed_output.h"
 #include "stego_engine.h"
@@ -46,21 +47,53 @@ void EncodeTab::_on_carrier_changed(const QString& path) {
     _hidden_room = -1;
     _hidden_values = 0;
     _shows_presence = false;
+    _stays_jpeg = false;
     if (path.isEmpty() || !QFileInfo::exists(path)) {
         capacity_label->setText(tr("Capacity: —"));
         method_label->setText(tr("Method: —"));
+        _show_output_note();
         _on_msg_changed();
         return;
     }
     capacity_label->setText(tr("Capacity: %1").arg(StegoEngine::capacity_info(path)));
     const Method method = quenvale::method_of(path);
     method_label->setText(tr("Method: %1").arg(method_name(method)));
-    output_picker->set_path(quenvale::proposed_output(path));
+    _stays_jpeg = quenvale::stays_jpeg(path);
+    _propose_output(path);
+    _show_output_note();
     StegoEngine::MessageRoom room;
     if (quenvale::takes_hidden_form(path) && quenvale::hidden_room(path, &room, &_hidden_values).ok())
         _hidden_room = room.most_bytes;
     _shows_presence = method == Method::text || method == Method::binary;
     _on_msg_changed();
+}
+
+void EncodeTab::_on_passphrase_changed() {
+    const bool protect = !passphrase_fields->passphrase().isEmpty();
+    if (protect != _had_passphrase) {
+        _had_passphrase = protect;
+        // A passphrase changes what a JPEG carrier becomes; an output the user chose stays theirs.
+        const QString carrier = carrier_picker->path_edit->text();
+        if (output_picker->path_edit->text() == _proposed && !carrier.isEmpty() && QFileInfo::exists(carrier))
+            _propose_output(carrier);
+        _show_output_note();
+    }
+    _on_msg_changed();
+}
+
+void EncodeTab::_propose_output(const QString& carrier) {
+    _proposed = quenvale::proposed_output(carrier, !passphrase_fields->passphrase().isEmpty());
+    output_picker->set_path(_proposed);
+}
+
+void EncodeTab::_show_output_note() {
+    if (_stays_jpeg && !passphrase_fields->passphrase().isEmpty()) {
+        output_note->setText(tr("ℹ  With a passphrase, a JPEG carrier stays a JPEG."));
+        output_note->setAccessibleName(tr("Note: With a passphrase, a JPEG carrier stays a JPEG."));
+    } else {
+        output_note->setText(tr("ℹ  JPEG and GIF carriers will be saved as PNG to preserve LSB data."));
+        output_note->setAccessibleName(tr("Note: JPEG and GIF carriers will be saved as PNG to preserve LSB data."));
+    }
 }
 
 void EncodeTab::_on_msg_changed() {
