@@ -218,6 +218,30 @@ Text- und Binärdateien haben praktisch unbegrenzte Kapazität.</translation>
         <source>✔  No hidden message found.</source>
         <translation>✔  Keine versteckte Nachricht gefunden.</translation>
     </message>
+    <message>
+        <source>Save message…</source>
+        <translation>Nachricht speichern…</translation>
+    </message>
+    <message>
+        <source>Writes the whole extracted message to a file</source>
+        <translation>Schreibt die ganze gefundene Nachricht in eine Datei</translation>
+    </message>
+    <message>
+        <source>ℹ  The message is %1 characters long: the first %2 are shown. Save message… writes it whole.</source>
+        <translation>ℹ  Die Nachricht ist %1 Zeichen lang: die ersten %2 werden gezeigt. „Nachricht speichern…“ schreibt sie ganz.</translation>
+    </message>
+    <message>
+        <source>Save Message</source>
+        <translation>Nachricht speichern</translation>
+    </message>
+    <message>
+        <source>Save Failed</source>
+        <translation>Speichern fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>✔  Message saved to %1</source>
+        <translation>✔  Nachricht gespeichert unter %1</translation>
+    </message>
 </context>
 <context>
     <name>EncodeTab</name>
