@@ -40,16 +40,18 @@ QByteArray grey_jpeg_declaring(int width, int height, int padding) {
         form.markers = {{JPEG_COM, QByteArray(padding, 'p')}};
     QByteArray jpeg = fixtures::jpeg_fixture(form);
     const qsizetype frame = jpeg.indexOf("\xff\xc0");
-    const auto be16 = [](int value) { return QByteArray{char(value >> 8), char(value & 0xff)}; };
-    jpeg.replace(frame + 5, 4, be16(height) + be16(width));
+    QByteArray size;
+    for (const int side : {height, width})
+        size.append(char(side >> 8)).append(char(side & 0xff));
+    jpeg.replace(frame + 5, 4, size);
     return jpeg;
 }
 #endif
 
 #ifdef QUENVALE_HAVE_TIFF
-// A black one-bit picture of side × side pixels in one LZW strip: a few bytes of file for many
-// rows of pixels.
-QByteArray black_lzw_tiff(int side) {
+// A black one-bit picture of side × side pixels in one LZW strip, padded at its end to size bytes:
+// a few bytes of file for many rows of pixels.
+QByteArray black_lzw_tiff(int side, qsizetype size) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("black.tif"));
     TIFF* tiff = TIFFOpen(path.toLocal8Bit().constData(), "w");
@@ -64,7 +66,8 @@ QByteArray black_lzw_tiff(int side) {
     for (int y = 0; y < side; ++y)
         TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0);
     TIFFClose(tiff);
-    return fixtures::read_file(path);
+    const QByteArray stored = fixtures::read_file(path);
+    return stored + QByteArray(size - stored.size(), '\0');
 }
 #endif
 
@@ -310,10 +313,11 @@ void TestHostileInput::clear_result_data() {
 #endif
 #ifdef QUENVALE_HAVE_TIFF
     // Decoded row by row in a few kilobytes, however many rows its strip unpacks to.
-    const QByteArray black_tiff = black_lzw_tiff(15811);
-    QTest::newRow("1-bit LZW TIFF of 15811 × 15811, decode")
+    const QByteArray black_tiff = black_lzw_tiff(15811, 31 * 1024);
+    QTest::newRow("1-bit LZW TIFF of 15811 × 15811 in 31 KB, decode")
         << "black.tif" << black_tiff << "decode" << false << "No hidden message found in image.";
-    QTest::newRow("1-bit LZW TIFF of 15811 × 15811, capacity") << "black.tif" << black_tiff << "capacity" << true << "";
+    QTest::newRow("1-bit LZW TIFF of 15811 × 15811 in 31 KB, capacity")
+        << "black.tif" << black_tiff << "capacity" << true << "";
 #endif
 
     QTest::newRow("trailer length 0xFFFFFFFF")
