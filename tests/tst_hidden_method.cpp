@@ -151,12 +151,16 @@ private:
     }
 
 private slots:
-    void initTestCase() { QVERIFY(_dir.isValid()); }
+    void initTestCase() {
+        QVERIFY(_dir.isValid());
+    }
 
     // Every form, with one byte, with the carrier's whole room and with one byte more: the output
     // is of the carrier's kind (depth, channels, alpha untouched), every value moved by at most one,
     // and only the passphrase finds the message.
-    void round_trip_data() { _forms(); }
+    void round_trip_data() {
+        _forms();
+    }
     void round_trip() {
         QFETCH(QString, name);
         QFETCH(QByteArray, carrier);

@@ -244,6 +244,27 @@ private slots:
         QTest::newRow("BMP bottom up") << bmp << bmp.size();
         const QByteArray top_down = bmp_file(9, 5, {32, true});
         QTest::newRow("BMP top down") << top_down << top_down.size();
+#ifdef QUENVALE_HAVE_JPEG
+        // libjpeg has decoded every row before it reads the end marker.
+        JpegForm baseline;
+        baseline.width = 9;
+        baseline.height = 5;
+        const QByteArray jpeg = jpeg_fixture(baseline);
+        QTest::newRow("JPEG") << jpeg << jpeg.size() - 2;
+        JpegForm progressive = baseline;
+        progressive.progressive = true;
+        const QByteArray progressive_jpeg = jpeg_fixture(progressive);
+        QTest::newRow("JPEG progressive") << progressive_jpeg << progressive_jpeg.size() - 2;
+#endif
+#ifdef QUENVALE_HAVE_TIFF
+        TiffForm strips;
+        strips.width = 9;
+        strips.height = 5;
+        strips.rows_per_strip = 2;
+        strips.compression = COMPRESSION_LZW;
+        const QByteArray tiff = tiff_fixture(strips);
+        QTest::newRow("TIFF") << tiff << tiff.size();
+#endif
     }
 
     // Pixel data cut short is an error, never rows of made-up pixels.
@@ -266,9 +287,24 @@ private slots:
         QTest::addColumn<bool>("checked"); // whether every changed bit must be found
         QTest::newRow("PNG") << png_file(5, 3, {6, 16, false}) << true;
         QTest::newRow("BMP") << bmp_file(3, 3, {32, false, 40, 3}) << false;
+#ifdef QUENVALE_HAVE_JPEG
+        JpegForm jpeg;
+        jpeg.width = 9;
+        jpeg.height = 5;
+        jpeg.progressive = true;
+        QTest::newRow("JPEG") << jpeg_fixture(jpeg) << false;
+#endif
+#ifdef QUENVALE_HAVE_TIFF
+        TiffForm tiff;
+        tiff.width = 5;
+        tiff.height = 3;
+        tiff.tile = 16;
+        tiff.compression = COMPRESSION_ADOBE_DEFLATE;
+        QTest::newRow("TIFF") << tiff_fixture(tiff) << false;
+#endif
     }
 
-    // Every chunk of a PNG carries a CRC, so a flipped bit anywhere fails; a BMP
+    // Every chunk of a PNG carries a CRC, so a flipped bit anywhere fails; a BMP, JPEG or TIFF
     // has no check and only must not crash.
     void flipped_bits_never_crash() {
         QFETCH(QByteArray, file);

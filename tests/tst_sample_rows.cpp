@@ -526,6 +526,18 @@ private slots:
         QTest::newRow("BMP") << bmp << bmp.size();
         const QByteArray wav = make_wav(wav_layout(2, 16, noise_bytes(40)));
         QTest::newRow("WAV") << wav << wav.size();
+#ifdef QUENVALE_HAVE_JPEG
+        // libjpeg has decoded every row before it reads the end marker.
+        const QByteArray jpeg = jpeg_fixture(JpegForm());
+        QTest::newRow("JPEG") << jpeg << jpeg.size() - 2;
+#endif
+#ifdef QUENVALE_HAVE_TIFF
+        TiffForm tiled;
+        tiled.tile = 16;
+        tiled.bits = 16;
+        const QByteArray tiff = tiff_fixture(tiled);
+        QTest::newRow("TIFF") << tiff << tiff.size();
+#endif
     }
 
     // Sample data cut short is an error, never a file written from made-up values.
