@@ -21,6 +21,7 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <vector>
 
@@ -62,6 +63,23 @@ QImage flat_picture(int width, int height) {
             image.setPixel(x, y, ((x / 40 + y / 25) % 3 == 0) ? qRgb(240, 240, 240) : qRgb(30, 60, 200 + (y % 2)));
     return image;
 }
+
+#ifdef QUENVALE_HAVE_TIFF
+// A little-endian TIFF with the value of one SHORT or LONG field of its directory replaced.
+QByteArray with_tiff_field(QByteArray tiff, int tag, quint32 value) {
+    const qsizetype directory = qsizetype(qFromLittleEndian<quint32>(tiff.constData() + 4));
+    const int entries = qFromLittleEndian<quint16>(tiff.constData() + directory);
+    for (int i = 0; i < entries; ++i) {
+        char* entry = tiff.data() + directory + 2 + 12 * i;
+        if (qFromLittleEndian<quint16>(entry) != tag)
+            continue;
+        // A SHORT field is made a LONG one, so that any value fits.
+        qToLittleEndian<quint16>(4, entry + 2);
+        qToLittleEndian<quint32>(value, entry + 8);
+    }
+    return tiff;
+}
+#endif
 
 } // namespace
 
@@ -223,6 +241,24 @@ private slots:
         QByteArray early = bmp_file(4, 4, {});
         early.replace(10, 4, le32(20));
         QTest::newRow("BMP pixels inside the header") << early << QStringLiteral("starts inside its header");
+#ifdef QUENVALE_HAVE_TIFF
+        TiffForm tiff;
+        tiff.width = 7;
+        tiff.height = 5;
+        tiff.rows_per_strip = tiff.height; // one strip, however tall
+        const QByteArray one_strip = with_tiff_field(tiff_fixture(tiff), TIFFTAG_ROWSPERSTRIP, 0xFFFFFFFF);
+        QTest::newRow("TIFF of more pixel values than its bytes hold")
+            << with_tiff_field(one_strip, TIFFTAG_IMAGELENGTH, 0xFFFFFFFF)
+            << QStringLiteral("90,194,313,195 pixel values, more than its");
+        QTest::newRow("TIFF of 65,535 samples a pixel")
+            << with_tiff_field(tiff_fixture(tiff), TIFFTAG_SAMPLESPERPIXEL, 0xFFFF)
+            << QStringLiteral("Cannot read image");
+        QTest::newRow("TIFF wider than a million pixels")
+            << with_tiff_field(tiff_fixture(tiff), TIFFTAG_IMAGEWIDTH, 2'000'000)
+            << QStringLiteral("wider than the limit of 1,000,000 pixels a row");
+        QTest::newRow("TIFF of no height")
+            << with_tiff_field(tiff_fixture(tiff), TIFFTAG_IMAGELENGTH, 0) << QStringLiteral("Cannot read image");
+#endif
     }
 
     void damaged_headers_fail() {

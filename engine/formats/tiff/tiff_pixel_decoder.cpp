@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace quenvale {
 
@@ -62,10 +63,14 @@ Status TiffPixelDecoder::_open(bool* other_form) {
             .arg(_shown)
             .arg(_width)
             .arg(_height);
-    if (Status status = check_pixel_values(_shown, _width * _height * std::max<qint64>(samples, 1), _file.size());
-        !status.ok())
-        return status;
     if (Status status = check_image_width(_shown, _width, _height); !status.ok())
+        return status;
+    // Below a million pixels wide and 2^32 high, the pixels fit; with the samples they may not.
+    const qint64 pixels = _width * _height;
+    const qint64 per_pixel = std::max<qint64>(samples, 1);
+    const qint64 values = pixels > std::numeric_limits<qint64>::max() / per_pixel ? std::numeric_limits<qint64>::max()
+                                                                                  : pixels * per_pixel;
+    if (Status status = check_pixel_values(_shown, values, _file.size()); !status.ok())
         return status;
     _samples = samples;
     if (!_take_form()) {
