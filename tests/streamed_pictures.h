@@ -43,6 +43,9 @@ inline QList<NamedFile> streamed_jpegs() {
     single.width = single.height = 1;
     JpegForm grey_progressive = form(1, 1, 1);
     grey_progressive.progressive = true;
+    // Stray bytes before the scan, which libjpeg warns about and skips.
+    QByteArray stray = jpeg_fixture(form(3, 2, 2));
+    stray.insert(stray.indexOf("\xff\xda"), QByteArray("\x00\x11\x22", 3));
     return {
         {"JPEG grey", jpeg_fixture(form(1, 1, 1))},
         {"JPEG 4:2:0", jpeg_fixture(form(3, 2, 2))},
@@ -56,6 +59,7 @@ inline QList<NamedFile> streamed_jpegs() {
         {"JPEG CMYK (Adobe)", jpeg_fixture(form(4, 1, 1))},
         {"JPEG 16 × 16", jpeg_fixture(square)},
         {"JPEG 1 × 1", jpeg_fixture(single)},
+        {"JPEG with stray bytes before its scan", stray},
     };
 }
 #endif

@@ -10,6 +10,8 @@
 
 #include <QDir>
 
+#include <jerror.h>
+
 namespace quenvale {
 
 namespace {
@@ -48,6 +50,9 @@ Status JpegPixelDecoder::_open() {
     if (Status status = open_regular_file(_file.fileName(), &_file); !status.ok())
         return status;
     _info.err = &_errors.manager;
+    _strict_message = _errors.manager.emit_message;
+    _errors.manager.emit_message = _on_message;
+    _info.client_data = this; // kept by jpeg_create_decompress
     if (Status status = _errors.guard([this] { jpeg_create_decompress(&_info); }); !status.ok())
         return status;
     _created = true;
@@ -87,6 +92,14 @@ Status JpegPixelDecoder::_open() {
     }
     _info.mem->max_memory_to_use = long(JpegCoefficients::MEMORY_BUDGET) + LIBJPEG_SLACK;
     return {};
+}
+
+// Bytes between two segments say nothing about the pixels, and cameras leave some: Qt's reader
+// goes on, and so does this one. Any other warning is about the picture's data and fails.
+void JpegPixelDecoder::_on_message(j_common_ptr info, int level) {
+    if (level < 0 && info->err->msg_code == JWRN_EXTRANEOUS_DATA)
+        return;
+    static_cast<JpegPixelDecoder*>(info->client_data)->_strict_message(info, level);
 }
 
 Status JpegPixelDecoder::_start() {

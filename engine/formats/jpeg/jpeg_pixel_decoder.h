@@ -49,6 +49,7 @@ private:
     explicit JpegPixelDecoder(const QString& path);
     Status _open();
     Status _start();
+    static void _on_message(j_common_ptr info, int level);
 
     QFile _file;
     QString _shown;
@@ -56,6 +57,7 @@ private:
     JpegErrors _errors;
     JpegDeviceSource _source;
     jpeg_progress_mgr _progress{};
+    void (*_strict_message)(j_common_ptr, int) = nullptr; // JpegErrors' own, which fails on any warning
     bool _created = false;
     bool _started = false;
     Colours _colours = Colours::rgb;
