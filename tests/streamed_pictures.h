@@ -88,6 +88,18 @@ inline QList<NamedFile> streamed_tiffs() {
     one_strip.rows_per_strip = one_strip.height;
     TiffForm row_strips = form(1, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW);
     row_strips.rows_per_strip = 1;
+    const auto tiled = [](TiffForm f) {
+        f.tile = 16;
+        return f;
+    };
+    const auto grey_alpha = [&](int bits) {
+        TiffForm f = form(bits, 2, PHOTOMETRIC_MINISBLACK, bits == 16 ? COMPRESSION_ADOBE_DEFLATE : COMPRESSION_NONE);
+        f.extra = EXTRASAMPLE_UNASSALPHA;
+        return f;
+    };
+    TiffForm planes = form(8, 3, PHOTOMETRIC_RGB);
+    planes.separate_planes = true;
+    planes.rows_per_strip = 5;
     return {
         {"TIFF 1-bit", tiff_fixture(form(1, 1, PHOTOMETRIC_MINISBLACK))},
         {"TIFF 1-bit min-is-white, LZW", tiff_fixture(form(1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_LZW))},
@@ -104,6 +116,17 @@ inline QList<NamedFile> streamed_tiffs() {
         {"TIFF RGBA 8-bit premultiplied", tiff_fixture(with_alpha(8, EXTRASAMPLE_ASSOCALPHA))},
         {"TIFF RGBA 8-bit, alpha unspecified", tiff_fixture(with_alpha(8, EXTRASAMPLE_UNSPECIFIED))},
         {"TIFF RGBA 16-bit", tiff_fixture(with_alpha(16, EXTRASAMPLE_UNASSALPHA))},
+        // Converted through libtiff's RGBA interface, as Qt's reader converts them.
+        {"TIFF grey 2-bit", tiff_fixture(form(2, 1, PHOTOMETRIC_MINISBLACK))},
+        {"TIFF grey 4-bit min-is-white, LZW", tiff_fixture(form(4, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_LZW))},
+        {"TIFF grey 16-bit min-is-white", tiff_fixture(form(16, 1, PHOTOMETRIC_MINISWHITE))},
+        {"TIFF palette 1-bit", tiff_fixture(form(1, 1, PHOTOMETRIC_PALETTE))},
+        {"TIFF palette 4-bit", tiff_fixture(form(4, 1, PHOTOMETRIC_PALETTE))},
+        {"TIFF grey and alpha 8-bit", tiff_fixture(grey_alpha(8))},
+        {"TIFF grey and alpha 16-bit, deflate", tiff_fixture(grey_alpha(16))},
+        {"TIFF RGB in separate planes", tiff_fixture(planes)},
+        {"TIFF CMYK", tiff_fixture(form(8, 4, PHOTOMETRIC_SEPARATED))},
+        {"TIFF CMYK, tiles", tiff_fixture(tiled(form(8, 4, PHOTOMETRIC_SEPARATED)))},
     };
 }
 #endif

@@ -194,15 +194,15 @@ private slots:
             form.extra = extra;
             return tiff_fixture(form);
         };
-        QTest::newRow("TIFF grey 4-bit") << tiff(4, 1, PHOTOMETRIC_MINISBLACK);
-        QTest::newRow("TIFF grey 16-bit min-is-white") << tiff(16, 1, PHOTOMETRIC_MINISWHITE);
-        QTest::newRow("TIFF grey and alpha") << tiff(8, 2, PHOTOMETRIC_MINISBLACK, EXTRASAMPLE_UNASSALPHA);
-        QTest::newRow("TIFF palette 4-bit") << tiff(4, 1, PHOTOMETRIC_PALETTE);
-        QTest::newRow("TIFF CMYK") << tiff(8, 4, PHOTOMETRIC_SEPARATED);
         QTest::newRow("TIFF RGBA 16-bit premultiplied") << tiff(16, 4, PHOTOMETRIC_RGB, EXTRASAMPLE_ASSOCALPHA);
         TiffForm planes;
         planes.separate_planes = true;
-        QTest::newRow("TIFF RGB in separate planes") << tiff_fixture(planes);
+        planes.bits = 16;
+        QTest::newRow("TIFF RGB 16-bit in separate planes") << tiff_fixture(planes);
+        planes.bits = 8;
+        planes.samples = 4;
+        planes.extra = EXTRASAMPLE_UNASSALPHA;
+        QTest::newRow("TIFF RGBA 8-bit in separate planes") << tiff_fixture(planes);
 #endif
     }
 
@@ -458,6 +458,8 @@ private slots:
         QTest::newRow("RGB 16-bit, deflate, 32-pixel tiles") << 16 << 3 << int(COMPRESSION_ADOBE_DEFLATE) << 32;
         QTest::newRow("grey 1-bit, LZW, 16-pixel tiles") << 1 << 1 << int(COMPRESSION_LZW) << 16;
         QTest::newRow("grey 8-bit, tiles wider than the picture") << 8 << 1 << int(COMPRESSION_NONE) << 64;
+        // Converted through libtiff's RGBA interface, which hands a tile's rows bottom up.
+        QTest::newRow("grey 4-bit, LZW, 16-pixel tiles") << 4 << 1 << int(COMPRESSION_LZW) << 16;
     }
 
     // A tiled picture gives the rows of the same pixels stored in strips, in both readers.

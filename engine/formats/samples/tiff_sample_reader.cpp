@@ -17,7 +17,8 @@ TiffSampleReader::TiffSampleReader(std::unique_ptr<TiffPixelDecoder> decoder)
     _layout.channels = grey ? 1 : 3;
     _layout.row_elements = _decoder->width() * _layout.channels;
     _layout.depth = wide ? 16 : 8;
-    _layout.alpha = form == TiffForm::rgba8 || form == TiffForm::rgba16;
+    _layout.alpha = form == TiffForm::rgba8 || form == TiffForm::rgba16 ||
+                    (form == TiffForm::converted && _decoder->converted_alpha());
     _layout.max_value = wide ? 65535 : 255;
     if (_layout.alpha)
         _alpha.resize(size_t(_decoder->width()));
@@ -76,6 +77,17 @@ Status TiffSampleReader::read_row(quint16* elements) {
             _alpha[size_t(x)] = wide[3];
         }
         break;
+    case TiffForm::converted: {
+        const auto* pixel = reinterpret_cast<const quint32*>(p);
+        for (qint64 x = 0; x < width; ++x) {
+            *elements++ = quint16(TIFFGetR(pixel[x]));
+            *elements++ = quint16(TIFFGetG(pixel[x]));
+            *elements++ = quint16(TIFFGetB(pixel[x]));
+            if (_layout.alpha)
+                _alpha[size_t(x)] = quint16(TIFFGetA(pixel[x]));
+        }
+        break;
+    }
     default:
         break;
     }

@@ -14,7 +14,8 @@
 namespace quenvale {
 
 // Reads the samples of a TIFF row by row in the form the whole-picture path hands them out: grey
-// of 8 or 16 bits, RGB and RGBA of 8 or 16 bits, alpha apart. Palette and one-bit pictures (and
+// of 8 or 16 bits, RGB and RGBA of 8 or 16 bits, alpha apart, and the forms that path converts to
+// 8-bit RGB (CMYK with its opaque alpha) as converted. Palette and one-bit pictures (and
 // inverted grey, which that path takes as a palette) are refused.
 class TiffSampleReader final : public SampleReader {
 public:

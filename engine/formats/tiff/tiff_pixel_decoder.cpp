@@ -77,11 +77,13 @@ Status TiffPixelDecoder::_open(bool* other_form) {
         *other_form = true;
         return {};
     }
-    _row_bytes = qint64(TIFFScanlineSize64(tiff));
+    const bool converted = _form == TiffForm::converted;
+    _row_bytes = converted ? _width * 4 : qint64(TIFFScanlineSize64(tiff));
     if (_row_bytes <= 0)
         return _failure();
     _tiled = TIFFIsTiled(tiff);
     qint64 held = largest_stored_chunk(tiff);
+    qint64 tile_bytes = 0;
     if (_tiled) {
         uint32_t tile_width = 0;
         uint32_t tile_height = 0;
@@ -89,27 +91,36 @@ Status TiffPixelDecoder::_open(bool* other_form) {
         TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tile_height);
         _tile_width = tile_width;
         _tile_height = tile_height;
-        const qint64 tile_bytes = qint64(TIFFTileSize64(tiff));
-        if (_tile_width <= 0 || _tile_height <= 0 || tile_bytes <= 0)
+        const qint64 stored_tile = qint64(TIFFTileSize64(tiff));
+        if (_tile_width <= 0 || _tile_height <= 0 || stored_tile <= 0)
             return _failure();
         // Tiles must start on whole bytes to be copied side by side; the standard's multiples of 16 do.
-        if (_tile_width * _samples * _bits % 8 != 0) {
+        if (!converted && _tile_width * _samples * _bits % 8 != 0) {
             *other_form = true;
             return {};
         }
-        // A row of tiles, padded to whole tiles on the right, and the tile being copied into it.
+        tile_bytes = converted ? _tile_width * _tile_height * 4 : stored_tile;
+        // A row of tiles, padded to whole tiles on the right, and the tile being copied into it
+        // (with, for a converted form, the tile as stored that libtiff converts from).
         const qint64 across = (_width + _tile_width - 1) / _tile_width;
-        held = std::max(held, tile_bytes * (across + 1));
+        held = std::max(held, tile_bytes * (across + 1) + (converted ? stored_tile : 0));
+        _block_height = _tile_height;
+    } else if (converted) {
+        uint32_t rows_per_strip = 0;
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows_per_strip);
+        _block_height = std::clamp<qint64>(rows_per_strip, 1, _height);
+        // The strip's converted rows, and the strip as stored that libtiff converts from.
+        held = std::max(held, _block_height * _row_bytes + qint64(TIFFStripSize64(tiff)) * _samples);
     }
     // Larger pieces would not fit in a job's memory here; the loader takes what it can.
     if (held > MEMORY_BUDGET) {
         *other_form = true;
         return {};
     }
-    if (_tiled) {
-        _tile.resize(size_t(TIFFTileSize64(tiff)));
-        _tile_rows.resize(size_t(_row_bytes * _tile_height));
-    }
+    if (_tiled)
+        _tile.resize(size_t(tile_bytes));
+    if (_tiled || converted)
+        _tile_rows.resize(size_t(_row_bytes * _block_height));
     return {};
 }
 
@@ -127,9 +138,11 @@ bool TiffPixelDecoder::_take_form() {
     TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extra_count, &extra);
     if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric))
         return false;
-    if (sample_format != SAMPLEFORMAT_UINT || (_samples > 1 && planar != PLANARCONFIG_CONTIG))
+    if (sample_format != SAMPLEFORMAT_UINT)
         return false;
     _bits = bits;
+    if (_samples > 1 && planar != PLANARCONFIG_CONTIG)
+        return _take_converted_form(photometric, bits, planar);
     const bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
     _inverted = photometric == PHOTOMETRIC_MINISWHITE;
     if (grey && _samples == 1) {
@@ -140,9 +153,11 @@ bool TiffPixelDecoder::_take_form() {
         else if (bits == 16 && !_inverted)
             _form = TiffForm::grey16;
         else
-            return false;
+            return _take_converted_form(photometric, bits, planar);
         return true;
     }
+    if (photometric == PHOTOMETRIC_PALETTE && _samples == 1 && bits != 8)
+        return _take_converted_form(photometric, bits, planar);
     if (photometric == PHOTOMETRIC_PALETTE && _samples == 1 && bits == 8) {
         uint16_t* red = nullptr;
         uint16_t* green = nullptr;
@@ -156,7 +171,7 @@ bool TiffPixelDecoder::_take_form() {
         return true;
     }
     if (photometric != PHOTOMETRIC_RGB || (bits != 8 && bits != 16))
-        return false;
+        return _take_converted_form(photometric, bits, planar);
     if (_samples == 3 && extra_count == 0) {
         _form = bits == 8 ? TiffForm::rgb8 : TiffForm::rgb16;
         return true;
@@ -170,6 +185,51 @@ bool TiffPixelDecoder::_take_form() {
         return false;
     _form = bits == 8 ? TiffForm::rgba8 : TiffForm::rgba16;
     return true;
+}
+
+// The forms whose pixels the loader takes from libtiff's RGBA interface as they come, found by
+// trying each against it; any other (16-bit RGB in planes, 8-bit RGBA in planes, whose colours the
+// loader premultiplies, and the rarer photometrics) stays with the loader.
+bool TiffPixelDecoder::_take_converted_form(uint16_t photometric, uint16_t bits, uint16_t planar) {
+    const bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
+    const bool taken =
+        (grey && _samples == 1 && (bits == 2 || bits == 4 || (bits == 16 && _inverted))) ||
+        (photometric == PHOTOMETRIC_PALETTE && _samples == 1 && (bits == 1 || bits == 2 || bits == 4)) ||
+        (grey && _samples == 2 && (bits == 8 || bits == 16)) ||
+        (photometric == PHOTOMETRIC_RGB && _samples == 3 && bits == 8 && planar == PLANARCONFIG_SEPARATE) ||
+        (photometric == PHOTOMETRIC_SEPARATED && _samples == 4 && bits == 8);
+    char reason[1024];
+    if (!taken || !TIFFRGBAImageOK(_handle->tiff(), reason))
+        return false;
+    _converted_alpha = photometric == PHOTOMETRIC_SEPARATED;
+    _form = TiffForm::converted;
+    return true;
+}
+
+// libtiff converts a strip, or a tile, whole, and hands its rows bottom up.
+Status TiffPixelDecoder::_read_converted_block() {
+    TIFF* tiff = _handle->tiff();
+    const qint64 rows = std::min(_block_height, _height - _next_row);
+    auto* block = reinterpret_cast<quint32*>(_tile_rows.data());
+    if (!_tiled) {
+        if (!TIFFReadRGBAStrip(tiff, uint32_t(_next_row), block))
+            return _failure();
+        // Bottom up over the strip's rows: turned over in place.
+        for (qint64 top = 0, bottom = rows - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(block + top * _width, block + (top + 1) * _width, block + bottom * _width);
+        return {};
+    }
+    auto* tile = reinterpret_cast<quint32*>(_tile.data());
+    for (qint64 x = 0; x < _width; x += _tile_width) {
+        if (!TIFFReadRGBATile(tiff, uint32_t(x), uint32_t(_next_row), tile))
+            return _failure();
+        // A tile's rows come bottom up over its whole height, an edge tile's too.
+        const qint64 pixels = std::min(_tile_width, _width - x);
+        for (qint64 r = 0; r < rows; ++r)
+            std::memcpy(block + r * _width + x, tile + (_tile_height - 1 - r) * _tile_width,
+                        size_t(pixels) * sizeof(quint32));
+    }
+    return {};
 }
 
 Status TiffPixelDecoder::_read_tile_row() {
@@ -188,6 +248,15 @@ Status TiffPixelDecoder::_read_tile_row() {
 }
 
 Status TiffPixelDecoder::read_row(uchar* stored) {
+    if (_form == TiffForm::converted) {
+        if (_next_row % _block_height == 0) {
+            if (Status status = _read_converted_block(); !status.ok())
+                return status;
+        }
+        std::memcpy(stored, _tile_rows.data() + (_next_row % _block_height) * _row_bytes, size_t(_row_bytes));
+        ++_next_row;
+        return {};
+    }
     if (!_tiled) {
         if (TIFFReadScanline(_handle->tiff(), stored, uint32_t(_next_row++), 0) < 0)
             return _failure();

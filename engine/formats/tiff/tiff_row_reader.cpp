@@ -62,6 +62,12 @@ Status TiffRowReader::read_row(QRgb* row) {
             row[x] = qRgb(q[0], q[1], q[2]);
         break;
     }
+    case TiffForm::converted: {
+        const auto* pixel = reinterpret_cast<const quint32*>(p);
+        for (qint64 x = 0; x < _width; ++x)
+            row[x] = qRgb(int(TIFFGetR(pixel[x])), int(TIFFGetG(pixel[x])), int(TIFFGetB(pixel[x])));
+        break;
+    }
     case TiffForm::rgb16:
     case TiffForm::rgba16: {
         const int step = _decoder->form() == TiffForm::rgb16 ? 3 : 4;
