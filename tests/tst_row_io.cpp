@@ -241,6 +241,17 @@ private slots:
         QByteArray early = bmp_file(4, 4, {});
         early.replace(10, 4, le32(20));
         QTest::newRow("BMP pixels inside the header") << early << QStringLiteral("starts inside its header");
+#ifdef QUENVALE_HAVE_JPEG
+        // Its coefficients are held whole while it decodes: refused from the header, before any scan.
+        JpegForm progressive;
+        progressive.progressive = true;
+        progressive.h_samp = progressive.v_samp = 1;
+        progressive.markers = {{JPEG_COM, QByteArray(4000, 'p')}}; // enough bytes for the pixels declared
+        QByteArray huge_progressive = jpeg_fixture(progressive);
+        huge_progressive.replace(huge_progressive.indexOf("\xff\xc2") + 5, 4, QByteArray("\x13\x88\x13\x88", 4));
+        QTest::newRow("JPEG progressive of 5,000 × 5,000")
+            << huge_progressive << QStringLiteral("need 150.0 MB to decode, more than the 100.7 MB a job may use");
+#endif
 #ifdef QUENVALE_HAVE_TIFF
         TiffForm tiff;
         tiff.width = 7;
