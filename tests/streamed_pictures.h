@@ -97,6 +97,11 @@ inline QList<NamedFile> streamed_tiffs() {
         f.extra = EXTRASAMPLE_UNASSALPHA;
         return f;
     };
+    const auto small_map = [&](int bits) {
+        TiffForm f = form(bits, 1, PHOTOMETRIC_PALETTE);
+        f.eight_bit_colour_map = true;
+        return f;
+    };
     TiffForm planes = form(8, 3, PHOTOMETRIC_RGB);
     planes.separate_planes = true;
     planes.rows_per_strip = 5;
@@ -109,6 +114,8 @@ inline QList<NamedFile> streamed_tiffs() {
         {"TIFF grey 8-bit, one deflated strip", tiff_fixture(one_strip)},
         {"TIFF grey 16-bit, deflate", tiff_fixture(form(16, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_ADOBE_DEFLATE))},
         {"TIFF palette 8-bit", tiff_fixture(form(8, 1, PHOTOMETRIC_PALETTE))},
+        {"TIFF palette 8-bit, colour map of 8-bit entries", tiff_fixture(small_map(8))},
+        {"TIFF palette 4-bit, colour map of 8-bit entries", tiff_fixture(small_map(4))},
         {"TIFF RGB 8-bit", tiff_fixture(form(8, 3, PHOTOMETRIC_RGB))},
         {"TIFF RGB 8-bit, LZW with predictor", tiff_fixture(predictor)},
         {"TIFF RGB 16-bit, big-endian", tiff_fixture(big_endian)},

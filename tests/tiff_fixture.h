@@ -25,6 +25,7 @@ struct TiffForm {
     int tile = 0; // tile width and height, or 0 for strips
     bool big_endian = false;
     bool separate_planes = false;
+    bool eight_bit_colour_map = false; // colour map entries of 0 to 255, as some writers store them
     int width = 37;
     int height = 23;
 };
@@ -69,6 +70,11 @@ inline QByteArray tiff_fixture(const TiffForm& form) {
             red[size_t(i)] = uint16_t(i * 771);
             green[size_t(i)] = uint16_t(65535 - i * 257);
             blue[size_t(i)] = uint16_t(i * 7919);
+            if (form.eight_bit_colour_map) {
+                red[size_t(i)] >>= 8;
+                green[size_t(i)] >>= 8;
+                blue[size_t(i)] >>= 8;
+            }
         }
         TIFFSetField(tiff, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
     }

@@ -141,10 +141,10 @@ bool TiffPixelDecoder::_take_form() {
     if (sample_format != SAMPLEFORMAT_UINT)
         return false;
     _bits = bits;
+    _inverted = photometric == PHOTOMETRIC_MINISWHITE;
     if (_samples > 1 && planar != PLANARCONFIG_CONTIG)
         return _take_converted_form(photometric, bits, planar);
     const bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
-    _inverted = photometric == PHOTOMETRIC_MINISWHITE;
     if (grey && _samples == 1) {
         if (bits == 1)
             _form = TiffForm::bilevel;
