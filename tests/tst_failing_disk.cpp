@@ -36,8 +36,8 @@ const QString MESSAGE = QStringLiteral("a message that does not fit");
 QByteArray carrier_bytes(const QString& name) {
     if (name.endsWith(u".txt"))
         return QByteArray(64 * 1024, 'a');
-    if (name.endsWith(u".png")) {
-        // Varied pixels, so that the PNG does not compress below the limit.
+    if (name.endsWith(u".png") || name.endsWith(u".tif")) {
+        // Varied pixels, so that the picture does not compress below the limit.
         QImage image(128, 128, QImage::Format_RGB888);
         quint32 noise = 12345;
         for (int y = 0; y < image.height(); ++y) {
@@ -47,11 +47,11 @@ QByteArray carrier_bytes(const QString& name) {
                 row[x] = static_cast<uchar>(noise >> 24);
             }
         }
-        QByteArray png;
-        QBuffer buffer(&png);
+        QByteArray picture;
+        QBuffer buffer(&picture);
         buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return png;
+        image.save(&buffer, name.endsWith(u".png") ? "PNG" : "TIFF");
+        return picture;
     }
     if (name.endsWith(u".wav")) {
         fixtures::WavLayout wav;
@@ -123,7 +123,7 @@ bool set_attributes(const QString& path, DWORD attributes) {
 }
 #endif
 
-const char* const CARRIERS[] = {"notes.txt", "data.bin", "photo.png", "song.wav"};
+const char* const CARRIERS[] = {"notes.txt", "data.bin", "photo.png", "photo.tif", "song.wav"};
 
 } // namespace
 
@@ -227,7 +227,7 @@ void TestFailingDisk::cancelled_job_leaves_nothing_data() {
     for (const char* carrier : CARRIERS)
         for (const bool at_first_progress : {false, true})
             // Text and end-of-file jobs report progress only once they are done.
-            if (!at_first_progress || QByteArray(carrier).endsWith(".png") || QByteArray(carrier).endsWith(".wav"))
+            if (!at_first_progress || (!QByteArray(carrier).endsWith(".txt") && !QByteArray(carrier).endsWith(".bin")))
                 QTest::addRow("%s, %s", carrier,
                               at_first_progress ? "stopped at the first progress report" : "stopped before")
                     << QString::fromLatin1(carrier) << at_first_progress;

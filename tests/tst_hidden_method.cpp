@@ -12,6 +12,9 @@
 #include "passphrase/hide_message.h"
 #include "stego_engine.h"
 #include "stored_pictures.h"
+#ifdef QUENVALE_HAVE_TIFF
+#include "tiff_fixture.h"
+#endif
 
 #include <QBuffer>
 #include <QImage>
@@ -121,6 +124,25 @@ private:
         QTest::newRow("BMP 24-bit") << QStringLiteral("carrier.bmp") << bmp_file(W, H, {24});
         QTest::newRow("BMP 32-bit top-down") << QStringLiteral("carrier.bmp") << bmp_file(W, H, {32, true});
         QTest::newRow("TIFF") << QStringLiteral("carrier.tif") << qt_picture("tiff", -1);
+#ifdef QUENVALE_HAVE_TIFF
+        // Read and written row by row through libtiff.
+        const auto tiff = [](int bits, int samples, int compression, int tile) {
+            TiffForm form;
+            form.bits = bits;
+            form.samples = samples;
+            form.photometric = samples < 3 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB;
+            form.extra = samples == 4 ? EXTRASAMPLE_UNASSALPHA : -1;
+            form.compression = compression;
+            form.tile = tile;
+            form.width = W;
+            form.height = H;
+            return tiff_fixture(form);
+        };
+        QTest::newRow("TIFF grey 16-bit, deflate")
+            << QStringLiteral("carrier.tiff") << tiff(16, 1, COMPRESSION_ADOBE_DEFLATE, 0);
+        QTest::newRow("TIFF RGB 8-bit, LZW tiles") << QStringLiteral("carrier.tif") << tiff(8, 3, COMPRESSION_LZW, 16);
+        QTest::newRow("TIFF RGBA 16-bit") << QStringLiteral("carrier.tif") << tiff(16, 4, COMPRESSION_NONE, 0);
+#endif
         QTest::newRow("WebP lossless") << QStringLiteral("carrier.webp") << qt_picture("webp", 100);
         QTest::newRow("WAV 8-bit mono") << QStringLiteral("carrier.wav")
                                         << make_wav(wav_layout(1, 8, noise_bytes(6000)));
@@ -129,12 +151,16 @@ private:
     }
 
 private slots:
-    void initTestCase() { QVERIFY(_dir.isValid()); }
+    void initTestCase() {
+        QVERIFY(_dir.isValid());
+    }
 
     // Every form, with one byte, with the carrier's whole room and with one byte more: the output
     // is of the carrier's kind (depth, channels, alpha untouched), every value moved by at most one,
     // and only the passphrase finds the message.
-    void round_trip_data() { _forms(); }
+    void round_trip_data() {
+        _forms();
+    }
     void round_trip() {
         QFETCH(QString, name);
         QFETCH(QByteArray, carrier);

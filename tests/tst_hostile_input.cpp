@@ -3,6 +3,12 @@
 #include "fixtures.h"
 #include "has_image_lib.h"
 #include "stego_engine.h"
+#ifdef QUENVALE_HAVE_JPEG
+#include "jpeg_fixture.h"
+#endif
+#ifdef QUENVALE_HAVE_TIFF
+#include <tiffio.h>
+#endif
 
 #include <QProcess>
 #include <QScopeGuard>
@@ -21,6 +27,49 @@ using fixtures::le16;
 using fixtures::le32;
 
 namespace {
+
+#ifdef QUENVALE_HAVE_JPEG
+// A grey JPEG whose frame header declares width × height pixels, followed by the scan of a
+// 16 × 16 picture and, before it, a comment segment of padding bytes.
+QByteArray grey_jpeg_declaring(int width, int height, int padding) {
+    fixtures::JpegForm form;
+    form.width = form.height = 16;
+    form.components = 1;
+    form.h_samp = form.v_samp = 1;
+    if (padding > 0)
+        form.markers = {{JPEG_COM, QByteArray(padding, 'p')}};
+    QByteArray jpeg = fixtures::jpeg_fixture(form);
+    const qsizetype frame = jpeg.indexOf("\xff\xc0");
+    QByteArray size;
+    for (const int side : {height, width})
+        size.append(char(side >> 8)).append(char(side & 0xff));
+    jpeg.replace(frame + 5, 4, size);
+    return jpeg;
+}
+#endif
+
+#ifdef QUENVALE_HAVE_TIFF
+// A black one-bit picture of side × side pixels in one LZW strip, padded at its end to size bytes:
+// a few bytes of file for many rows of pixels.
+QByteArray black_lzw_tiff(int side, qsizetype size) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("black.tif"));
+    TIFF* tiff = TIFFOpen(path.toLocal8Bit().constData(), "w");
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(side));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(side));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(1));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISBLACK));
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_LZW));
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(side));
+    QByteArray row((side + 7) / 8, '\0');
+    for (int y = 0; y < side; ++y)
+        TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0);
+    TIFFClose(tiff);
+    const QByteArray stored = fixtures::read_file(path);
+    return stored + QByteArray(size - stored.size(), '\0');
+}
+#endif
 
 // What the companion may map beyond the file's own size: its libraries, Qt and the image plug-ins.
 constexpr qint64 ADDRESS_SPACE_BASE = 192 * 1024 * 1024;
@@ -247,6 +296,29 @@ void TestHostileInput::clear_result_data() {
                 << "chunks.png" << row.png << "encode" << true << "";
         }
     }
+
+#ifdef QUENVALE_HAVE_JPEG
+    // Read row by row at any size, a JPEG is still held to the rule every header passes; one that
+    // passes it ends early, however many rows it declares.
+    const QByteArray small_jpeg = grey_jpeg_declaring(15811, 15811, 0);
+    for (const char* operation : {"decode", "encode"})
+        QTest::addRow("grey JPEG declaring 15811 × 15811 in %lld bytes, %s", qlonglong(small_jpeg.size()), operation)
+            << "huge.jpg" << small_jpeg << operation << false
+            << QStringLiteral("its header declares 249,987,721 pixel values, more than its %1 bytes can hold")
+                   .arg(small_jpeg.size());
+    const QByteArray padded_jpeg = grey_jpeg_declaring(15811, 15811, 40'000);
+    for (const char* operation : {"decode", "encode"})
+        QTest::addRow("grey JPEG declaring 15811 × 15811 in 40 KB, %s", operation)
+            << "huge.jpg" << padded_jpeg << operation << false << "The JPEG file is damaged";
+#endif
+#ifdef QUENVALE_HAVE_TIFF
+    // Decoded row by row in a few kilobytes, however many rows its strip unpacks to.
+    const QByteArray black_tiff = black_lzw_tiff(15811, 31 * 1024);
+    QTest::newRow("1-bit LZW TIFF of 15811 × 15811 in 31 KB, decode")
+        << "black.tif" << black_tiff << "decode" << false << "No hidden message found in image.";
+    QTest::newRow("1-bit LZW TIFF of 15811 × 15811 in 31 KB, capacity")
+        << "black.tif" << black_tiff << "capacity" << true << "";
+#endif
 
     QTest::newRow("trailer length 0xFFFFFFFF")
         << "trailer.bin" << QByteArray("abc" + StegoEngine::MAGIC + be32(0xFFFFFFFF) + "hi") << "decode" << true

@@ -8,12 +8,20 @@
 #include "formats/open_row_reader.h"
 #include "formats/picture/load_rgb_image.h"
 #include "formats/png/png_row_writer.h"
+#ifdef QUENVALE_HAVE_TIFF
+#include "formats/tiff/tiff_row_writer.h"
+#endif
+#include "cancellation.h"
+#include "formats/samples/open_samples.h"
 #include "noise.h"
 #include "stored_pictures.h"
+#include "streamed_pictures.h"
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <vector>
 
@@ -55,6 +63,23 @@ QImage flat_picture(int width, int height) {
             image.setPixel(x, y, ((x / 40 + y / 25) % 3 == 0) ? qRgb(240, 240, 240) : qRgb(30, 60, 200 + (y % 2)));
     return image;
 }
+
+#ifdef QUENVALE_HAVE_TIFF
+// A little-endian TIFF with the value of one SHORT or LONG field of its directory replaced.
+QByteArray with_tiff_field(QByteArray tiff, int tag, quint32 value) {
+    const qsizetype directory = qsizetype(qFromLittleEndian<quint32>(tiff.constData() + 4));
+    const int entries = qFromLittleEndian<quint16>(tiff.constData() + directory);
+    for (int i = 0; i < entries; ++i) {
+        char* entry = tiff.data() + directory + 2 + 12 * i;
+        if (qFromLittleEndian<quint16>(entry) != tag)
+            continue;
+        // A SHORT field is made a LONG one, so that any value fits.
+        qToLittleEndian<quint16>(4, entry + 2);
+        qToLittleEndian<quint32>(value, entry + 8);
+    }
+    return tiff;
+}
+#endif
 
 } // namespace
 
@@ -112,6 +137,14 @@ private slots:
         // Rows are read a mebibyte of them at a time: four blocks, the last one partly filled.
         QTest::newRow("BMP 24-bit bottom up, several blocks") << bmp_file(W, 100'000, {24, false});
         QTest::newRow("BMP 32-bit top down, several blocks") << bmp_file(W, 80'000, {32, true});
+#ifdef QUENVALE_HAVE_JPEG
+        for (const NamedFile& jpeg : streamed_jpegs())
+            QTest::newRow(jpeg.first) << jpeg.second;
+#endif
+#ifdef QUENVALE_HAVE_TIFF
+        for (const NamedFile& tiff : streamed_tiffs())
+            QTest::newRow(tiff.first) << tiff.second;
+#endif
     }
 
     // Every value, not a sample: a rounding that differs for a few inputs shows here.
@@ -151,12 +184,26 @@ private slots:
         QTest::newRow("BMP RLE") << bmp_file(4, 4, {8, false, 40, 1});
         QTest::newRow("BMP 24-bit bit fields") << bmp_file(4, 4, {24, false, 40, 3});
         QTest::newRow("BMP OS/2 header") << bmp_file(4, 4, {24, false, 12, 0});
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        make_rgb(8, 8).save(&buffer, "JPG");
-        QTest::newRow("JPEG") << jpeg;
         QTest::newRow("not a picture") << QByteArray("plain text, no picture at all");
+#ifdef QUENVALE_HAVE_TIFF
+        const auto tiff = [](int bits, int samples, int photometric, int extra = -1) {
+            TiffForm form;
+            form.bits = bits;
+            form.samples = samples;
+            form.photometric = photometric;
+            form.extra = extra;
+            return tiff_fixture(form);
+        };
+        QTest::newRow("TIFF RGBA 16-bit premultiplied") << tiff(16, 4, PHOTOMETRIC_RGB, EXTRASAMPLE_ASSOCALPHA);
+        TiffForm planes;
+        planes.separate_planes = true;
+        planes.bits = 16;
+        QTest::newRow("TIFF RGB 16-bit in separate planes") << tiff_fixture(planes);
+        planes.bits = 8;
+        planes.samples = 4;
+        planes.extra = EXTRASAMPLE_UNASSALPHA;
+        QTest::newRow("TIFF RGBA 8-bit in separate planes") << tiff_fixture(planes);
+#endif
     }
 
     void other_forms_go_to_the_whole_picture_path() {
@@ -194,6 +241,35 @@ private slots:
         QByteArray early = bmp_file(4, 4, {});
         early.replace(10, 4, le32(20));
         QTest::newRow("BMP pixels inside the header") << early << QStringLiteral("starts inside its header");
+#ifdef QUENVALE_HAVE_JPEG
+        // Its coefficients are held whole while it decodes: refused from the header, before any scan.
+        JpegForm progressive;
+        progressive.progressive = true;
+        progressive.h_samp = progressive.v_samp = 1;
+        progressive.markers = {{JPEG_COM, QByteArray(4000, 'p')}}; // enough bytes for the pixels declared
+        QByteArray huge_progressive = jpeg_fixture(progressive);
+        huge_progressive.replace(huge_progressive.indexOf("\xff\xc2") + 5, 4, QByteArray("\x13\x88\x13\x88", 4));
+        QTest::newRow("JPEG progressive of 5,000 × 5,000")
+            << huge_progressive << QStringLiteral("need 150.0 MB to decode, more than the 100.7 MB a job may use");
+#endif
+#ifdef QUENVALE_HAVE_TIFF
+        TiffForm tiff;
+        tiff.width = 7;
+        tiff.height = 5;
+        tiff.rows_per_strip = tiff.height; // one strip, however tall
+        const QByteArray one_strip = with_tiff_field(tiff_fixture(tiff), TIFFTAG_ROWSPERSTRIP, 0xFFFFFFFF);
+        QTest::newRow("TIFF of more pixel values than its bytes hold")
+            << with_tiff_field(one_strip, TIFFTAG_IMAGELENGTH, 0xFFFFFFFF)
+            << QStringLiteral("90,194,313,195 pixel values, more than its");
+        QTest::newRow("TIFF of 65,535 samples a pixel")
+            << with_tiff_field(tiff_fixture(tiff), TIFFTAG_SAMPLESPERPIXEL, 0xFFFF)
+            << QStringLiteral("Cannot read image");
+        QTest::newRow("TIFF wider than a million pixels")
+            << with_tiff_field(tiff_fixture(tiff), TIFFTAG_IMAGEWIDTH, 2'000'000)
+            << QStringLiteral("wider than the limit of 1,000,000 pixels a row");
+        QTest::newRow("TIFF of no height")
+            << with_tiff_field(tiff_fixture(tiff), TIFFTAG_IMAGELENGTH, 0) << QStringLiteral("Cannot read image");
+#endif
     }
 
     void damaged_headers_fail() {
@@ -215,6 +291,27 @@ private slots:
         QTest::newRow("BMP bottom up") << bmp << bmp.size();
         const QByteArray top_down = bmp_file(9, 5, {32, true});
         QTest::newRow("BMP top down") << top_down << top_down.size();
+#ifdef QUENVALE_HAVE_JPEG
+        // libjpeg has decoded every row before it reads the end marker.
+        JpegForm baseline;
+        baseline.width = 9;
+        baseline.height = 5;
+        const QByteArray jpeg = jpeg_fixture(baseline);
+        QTest::newRow("JPEG") << jpeg << jpeg.size() - 2;
+        JpegForm progressive = baseline;
+        progressive.progressive = true;
+        const QByteArray progressive_jpeg = jpeg_fixture(progressive);
+        QTest::newRow("JPEG progressive") << progressive_jpeg << progressive_jpeg.size() - 2;
+#endif
+#ifdef QUENVALE_HAVE_TIFF
+        TiffForm strips;
+        strips.width = 9;
+        strips.height = 5;
+        strips.rows_per_strip = 2;
+        strips.compression = COMPRESSION_LZW;
+        const QByteArray tiff = tiff_fixture(strips);
+        QTest::newRow("TIFF") << tiff << tiff.size();
+#endif
     }
 
     // Pixel data cut short is an error, never rows of made-up pixels.
@@ -237,9 +334,24 @@ private slots:
         QTest::addColumn<bool>("checked"); // whether every changed bit must be found
         QTest::newRow("PNG") << png_file(5, 3, {6, 16, false}) << true;
         QTest::newRow("BMP") << bmp_file(3, 3, {32, false, 40, 3}) << false;
+#ifdef QUENVALE_HAVE_JPEG
+        JpegForm jpeg;
+        jpeg.width = 9;
+        jpeg.height = 5;
+        jpeg.progressive = true;
+        QTest::newRow("JPEG") << jpeg_fixture(jpeg) << false;
+#endif
+#ifdef QUENVALE_HAVE_TIFF
+        TiffForm tiff;
+        tiff.width = 5;
+        tiff.height = 3;
+        tiff.tile = 16;
+        tiff.compression = COMPRESSION_ADOBE_DEFLATE;
+        QTest::newRow("TIFF") << tiff_fixture(tiff) << false;
+#endif
     }
 
-    // Every chunk of a PNG carries a CRC, so a flipped bit anywhere fails; a BMP
+    // Every chunk of a PNG carries a CRC, so a flipped bit anywhere fails; a BMP, JPEG or TIFF
     // has no check and only must not crash.
     void flipped_bits_never_crash() {
         QFETCH(QByteArray, file);
@@ -316,26 +428,156 @@ private slots:
         QCOMPARE(QImage::fromData(bmp, "BMP").convertToFormat(QImage::Format_RGB32), picture);
     }
 
+#ifdef QUENVALE_HAVE_TIFF
+    void tiff_writer_round_trip_data() {
+        QTest::addColumn<QImage>("picture");
+        QTest::newRow("one pixel") << noise_picture(1, 1);
+        QTest::newRow("noise") << noise_picture(301, 200);
+        // A strip holds a mebibyte of rows: several strips, the last one partly filled.
+        QTest::newRow("several strips") << noise_picture(1000, 1000);
+    }
+
+    // Read back by Qt, as RGB of 8 bits uncompressed, and by the row reader.
+    void tiff_writer_round_trip() {
+        QFETCH(QImage, picture);
+        QByteArray tiff;
+        QBuffer buffer(&tiff);
+        buffer.open(QIODevice::ReadWrite);
+        quenvale::TiffRowWriter writer(&buffer, picture.width(), picture.height());
+        for (int y = 0; y < picture.height(); ++y)
+            QCOMPARE(writer.write_row(reinterpret_cast<const QRgb*>(picture.constScanLine(y))).error(), QString());
+        QImageReader qt(&buffer, "tiff");
+        buffer.seek(0);
+        QCOMPARE(qt.imageFormat(), QImage::Format_RGB32);
+        QCOMPARE(qt.read().convertToFormat(QImage::Format_RGB32), picture);
+        std::unique_ptr<RowReader> reader;
+        std::vector<QRgb> rows;
+        QCOMPARE(read_all_rows(_save(QStringLiteral("written.tif"), tiff), &reader, &rows).error(), QString());
+        QVERIFY(reader);
+        for (int y = 0; y < picture.height(); ++y)
+            QVERIFY(std::equal(rows.begin() + qsizetype(y) * picture.width(),
+                               rows.begin() + qsizetype(y + 1) * picture.width(),
+                               reinterpret_cast<const QRgb*>(picture.constScanLine(y))));
+    }
+
+    void tiff_tiles_give_the_rows_of_strips_data() {
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<int>("compression");
+        QTest::addColumn<int>("tile");
+        QTest::newRow("RGB 8-bit, 16-pixel tiles") << 8 << 3 << int(COMPRESSION_NONE) << 16;
+        QTest::newRow("RGB 16-bit, deflate, 32-pixel tiles") << 16 << 3 << int(COMPRESSION_ADOBE_DEFLATE) << 32;
+        QTest::newRow("grey 1-bit, LZW, 16-pixel tiles") << 1 << 1 << int(COMPRESSION_LZW) << 16;
+        QTest::newRow("grey 8-bit, tiles wider than the picture") << 8 << 1 << int(COMPRESSION_NONE) << 64;
+        // Converted through libtiff's RGBA interface, which hands a tile's rows bottom up.
+        QTest::newRow("grey 4-bit, LZW, 16-pixel tiles") << 4 << 1 << int(COMPRESSION_LZW) << 16;
+    }
+
+    // A tiled picture gives the rows of the same pixels stored in strips, in both readers.
+    void tiff_tiles_give_the_rows_of_strips() {
+        QFETCH(int, bits);
+        QFETCH(int, samples);
+        QFETCH(int, compression);
+        QFETCH(int, tile);
+        TiffForm form;
+        form.bits = bits;
+        form.samples = samples;
+        form.photometric = samples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB;
+        form.compression = compression;
+        const QString stripped = _save(QStringLiteral("stripped.tif"), tiff_fixture(form));
+        form.tile = tile;
+        const QString tiled = _save(QStringLiteral("tiled.tif"), tiff_fixture(form));
+        std::vector<QRgb> rows[2];
+        std::vector<quint16> values[2];
+        for (const int i : {0, 1}) {
+            const QString& path = i == 0 ? stripped : tiled;
+            std::unique_ptr<RowReader> reader;
+            QCOMPARE(read_all_rows(path, &reader, &rows[i]).error(), QString());
+            QVERIFY(reader);
+            if (bits == 1)
+                continue; // one bit is refused as a carrier of samples
+            std::unique_ptr<quenvale::SampleReader> samples_reader;
+            QCOMPARE(quenvale::open_sample_reader(path, &samples_reader).error(), QString());
+            const quenvale::SampleLayout layout = samples_reader->layout();
+            values[i].resize(size_t(layout.elements()));
+            for (qint64 y = 0; y < layout.rows; ++y)
+                QCOMPARE(samples_reader->read_row(values[i].data() + y * layout.row_elements).error(), QString());
+        }
+        QCOMPARE(rows[1], rows[0]);
+        QCOMPARE(values[1], values[0]);
+    }
+#endif
+
+#ifdef QUENVALE_HAVE_JPEG
+    void a_stop_ends_the_jpeg_decode_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("rows_before"); // rows read before the stop
+        JpegForm baseline;
+        baseline.width = 200;
+        baseline.height = 120;
+        JpegForm progressive = baseline;
+        progressive.progressive = true;
+        QTest::newRow("baseline, between rows") << jpeg_fixture(baseline) << 17;
+        // Every scan is decoded before the first row comes out.
+        QTest::newRow("progressive, before its first row") << jpeg_fixture(progressive) << 0;
+    }
+
+    // A stop asked for while libjpeg decodes ends its work there, in both readers.
+    void a_stop_ends_the_jpeg_decode() {
+        QFETCH(QByteArray, file);
+        QFETCH(int, rows_before);
+        const QString path = _save(QStringLiteral("stopped.jpg"), file);
+        quenvale::CancelFlag stop{false};
+        const quenvale::CancelScope scope(&stop);
+        std::unique_ptr<RowReader> reader;
+        QCOMPARE(quenvale::open_row_reader(path, &reader).error(), QString());
+        std::unique_ptr<quenvale::SampleReader> samples;
+        QCOMPARE(quenvale::open_sample_reader(path, &samples).error(), QString());
+        std::vector<QRgb> row(size_t(reader->width()));
+        std::vector<quint16> values(size_t(samples->layout().row_elements));
+        for (int y = 0; y < rows_before; ++y) {
+            QCOMPARE(reader->read_row(row.data()).error(), QString());
+            QCOMPARE(samples->read_row(values.data()).error(), QString());
+        }
+        stop = true;
+        QCOMPARE(reader->read_row(row.data()).error(), quenvale::CANCELLED);
+        QCOMPARE(samples->read_row(values.data()).error(), quenvale::CANCELLED);
+    }
+#endif
+
     void writers_pass_on_a_failed_write_data() {
-        QTest::addColumn<bool>("png");
+        QTest::addColumn<QByteArray>("format");
         QTest::addColumn<qint64>("capacity");
         for (const qint64 capacity : {0, 30, 300'000}) {
-            QTest::addRow("PNG, %lld bytes fit", capacity) << true << capacity;
-            QTest::addRow("BMP, %lld bytes fit", capacity) << false << capacity;
+            QTest::addRow("PNG, %lld bytes fit", capacity) << QByteArray("png") << capacity;
+            QTest::addRow("BMP, %lld bytes fit", capacity) << QByteArray("bmp") << capacity;
+#ifdef QUENVALE_HAVE_TIFF
+            QTest::addRow("TIFF, %lld bytes fit", capacity) << QByteArray("tiff") << capacity;
+#endif
         }
     }
 
     void writers_pass_on_a_failed_write() {
-        QFETCH(bool, png);
+        QFETCH(QByteArray, format);
         QFETCH(qint64, capacity);
         const QImage picture = noise_picture(300, 400);
         FullDevice device(capacity);
         PngRowWriter png_writer(&device, picture.width(), picture.height());
         BmpRowWriter bmp_writer(&device, picture.width(), picture.height());
+#ifdef QUENVALE_HAVE_TIFF
+        quenvale::TiffRowWriter tiff_writer(&device, picture.width(), picture.height());
+#endif
         QString error;
         for (int y = 0; y < picture.height() && error.isEmpty(); ++y) {
             const auto* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-            error = (png ? png_writer.write_row(row) : bmp_writer.write_row(row)).error();
+            if (format == "png")
+                error = png_writer.write_row(row).error();
+            else if (format == "bmp")
+                error = bmp_writer.write_row(row).error();
+#ifdef QUENVALE_HAVE_TIFF
+            else
+                error = tiff_writer.write_row(row).error();
+#endif
         }
         QCOMPARE(error, QStringLiteral("No space left on device"));
     }

@@ -6,9 +6,11 @@
 
 #include "fixtures.h"
 #include "formats/samples/open_samples.h"
+#include "formats/samples/qt_sample_reader.h"
 #include "formats/wav/wav_file.h"
 #include "noise.h"
 #include "stored_pictures.h"
+#include "streamed_pictures.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -34,25 +36,30 @@ struct Samples {
     std::vector<quint16> alpha;
 };
 
+// Reads every value and alpha of reader's picture.
+Status read_all(SampleReader& reader, Samples* out) {
+    out->layout = reader.layout();
+    out->values.assign(size_t(out->layout.elements()), 0);
+    out->alpha.clear();
+    quint16* row = out->values.data();
+    for (qint64 y = 0; y < out->layout.rows; ++y) {
+        if (Status status = reader.read_row(row); !status.ok())
+            return status;
+        if (out->layout.alpha) {
+            const qint64 pixels = out->layout.row_elements / out->layout.channels;
+            out->alpha.insert(out->alpha.end(), reader.alpha_row(), reader.alpha_row() + pixels);
+        }
+        row += out->layout.elements_in_row(y);
+    }
+    return {};
+}
+
 // Reads every value and alpha of the carrier at path.
 Status read_samples(const QString& path, Samples* out) {
     std::unique_ptr<SampleReader> reader;
     if (Status status = quenvale::open_sample_reader(path, &reader); !status.ok())
         return status;
-    out->layout = reader->layout();
-    out->values.assign(size_t(out->layout.elements()), 0);
-    out->alpha.clear();
-    quint16* row = out->values.data();
-    for (qint64 y = 0; y < out->layout.rows; ++y) {
-        if (Status status = reader->read_row(row); !status.ok())
-            return status;
-        if (out->layout.alpha) {
-            const qint64 pixels = out->layout.row_elements / out->layout.channels;
-            out->alpha.insert(out->alpha.end(), reader->alpha_row(), reader->alpha_row() + pixels);
-        }
-        row += out->layout.elements_in_row(y);
-    }
-    return {};
+    return read_all(*reader, out);
 }
 
 // Writes the carrier at path to device in format ("" for its own), every value as read but the one
@@ -267,6 +274,50 @@ private slots:
         }
     }
 
+    void streamed_values_are_qt_s_data() {
+        QTest::addColumn<QByteArray>("file");
+#ifdef QUENVALE_HAVE_JPEG
+        for (const NamedFile& jpeg : streamed_jpegs())
+            QTest::newRow(jpeg.first) << jpeg.second;
+#endif
+#ifdef QUENVALE_HAVE_TIFF
+        for (const NamedFile& tiff : streamed_tiffs())
+            QTest::newRow(tiff.first) << tiff.second;
+#endif
+    }
+
+    // The streamed reader against the whole picture decoded by Qt: the same layout, values, alpha
+    // and own format, the same layout read from the header alone, or the same refusal.
+    void streamed_values_are_qt_s() {
+        QFETCH(QByteArray, file);
+        const QString path = _save(QStringLiteral("streamed"), file);
+        std::unique_ptr<SampleReader> whole;
+        const Status whole_status = quenvale::QtSampleReader::open(path, &whole);
+        std::unique_ptr<SampleReader> streamed;
+        // A form the whole path refuses (a palette) is refused with the same text.
+        QCOMPARE(quenvale::open_sample_reader(path, &streamed).error(), whole_status.error());
+        if (!whole_status.ok())
+            return;
+        QVERIFY(!dynamic_cast<quenvale::QtSampleReader*>(streamed.get()));
+        QCOMPARE(streamed->own_format(), whole->own_format());
+        SampleLayout header;
+        QCOMPARE(quenvale::read_sample_layout(path, &header).error(), QString());
+        Samples expected;
+        Samples read;
+        QCOMPARE(read_all(*whole, &expected).error(), QString());
+        QCOMPARE(read_all(*streamed, &read).error(), QString());
+        for (const SampleLayout* layout : {&read.layout, &header}) {
+            QCOMPARE(layout->rows, expected.layout.rows);
+            QCOMPARE(layout->row_elements, expected.layout.row_elements);
+            QCOMPARE(layout->channels, expected.layout.channels);
+            QCOMPARE(layout->depth, expected.layout.depth);
+            QCOMPARE(layout->alpha, expected.layout.alpha);
+            QCOMPARE(layout->max_value, expected.layout.max_value);
+        }
+        QCOMPARE(read.values, expected.values);
+        QCOMPARE(read.alpha, expected.alpha);
+    }
+
     void unchanged_values_write_the_carrier_back_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QByteArray>("format");   // the output's, or empty for the carrier's own
@@ -475,6 +526,18 @@ private slots:
         QTest::newRow("BMP") << bmp << bmp.size();
         const QByteArray wav = make_wav(wav_layout(2, 16, noise_bytes(40)));
         QTest::newRow("WAV") << wav << wav.size();
+#ifdef QUENVALE_HAVE_JPEG
+        // libjpeg has decoded every row before it reads the end marker.
+        const QByteArray jpeg = jpeg_fixture(JpegForm());
+        QTest::newRow("JPEG") << jpeg << jpeg.size() - 2;
+#endif
+#ifdef QUENVALE_HAVE_TIFF
+        TiffForm tiled;
+        tiled.tile = 16;
+        tiled.bits = 16;
+        const QByteArray tiff = tiff_fixture(tiled);
+        QTest::newRow("TIFF") << tiff << tiff.size();
+#endif
     }
 
     // Sample data cut short is an error, never a file written from made-up values.
@@ -526,9 +589,14 @@ private slots:
             QTest::addRow("PNG, %lld bytes fit", capacity) << png << capacity << full;
             QTest::addRow("BMP, %lld bytes fit", capacity) << bmp << capacity << full;
             QTest::addRow("WAV, %lld bytes fit", capacity) << wav << capacity << full;
+#ifdef QUENVALE_HAVE_TIFF
+            QTest::addRow("TIFF, %lld bytes fit", capacity) << tiff << capacity << full;
+#endif
         }
+#ifndef QUENVALE_HAVE_TIFF
         // Qt's TIFF writer does not pass the device's reason on.
         QTest::newRow("TIFF, 30 bytes fit") << tiff << qint64(30) << QStringLiteral("Unknown error");
+#endif
     }
 
     void writers_pass_on_a_failed_write() {

@@ -4,6 +4,13 @@
 #include "files/file_io.h"
 #include "formats/bmp/bmp_row_reader.h"
 #include "formats/png/png_row_reader.h"
+#ifdef QUENVALE_HAVE_JPEG
+#include "formats/jpeg/jpeg_row_reader.h"
+#endif
+#ifdef QUENVALE_HAVE_TIFF
+#include "formats/tiff/tiff_row_reader.h"
+#include "formats/tiff/tiff_signature.h"
+#endif
 
 #include <QFile>
 
@@ -20,6 +27,14 @@ Status open_row_reader(const QString& path, std::unique_ptr<RowReader>* reader) 
         return PngRowReader::open(path, reader);
     if (signature.startsWith("BM"))
         return BmpRowReader::open(path, reader);
+#ifdef QUENVALE_HAVE_JPEG
+    if (signature.startsWith("\xff\xd8\xff"))
+        return JpegRowReader::open(path, reader);
+#endif
+#ifdef QUENVALE_HAVE_TIFF
+    if (is_tiff_signature(signature))
+        return TiffRowReader::open(path, reader);
+#endif
     return {};
 }
 

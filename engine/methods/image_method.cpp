@@ -7,6 +7,9 @@
 #include "formats/picture/load_rgb_image.h"
 #include "formats/picture/open_image_reader.h"
 #include "formats/png/png_row_writer.h"
+#ifdef QUENVALE_HAVE_TIFF
+#include "formats/tiff/tiff_row_writer.h"
+#endif
 #include "frame/message_frame.h"
 #include "frame/message_walk.h"
 #include "guarded.h"
@@ -21,6 +24,7 @@
 #include <QImageReader>
 
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -60,6 +64,20 @@ unsigned low_bits(QRgb value) {
     return ((value >> 14) & 4u) | ((value >> 7) & 2u) | (value & 1u);
 }
 
+#ifdef QUENVALE_HAVE_TIFF
+bool is_tiff_output(const quenvale::ImageOutput& output) {
+    return output.format == "tif" || output.format == "tiff";
+}
+#endif
+
+bool is_streamed_output(const quenvale::ImageOutput& output) {
+#ifdef QUENVALE_HAVE_TIFF
+    if (is_tiff_output(output))
+        return true;
+#endif
+    return output.format == "png" || output.format == "bmp";
+}
+
 // Hides the frame row by row: each row goes from the carrier's reader to the output's writer,
 // so memory holds a few rows whatever the picture's size.
 quenvale::Status stream_steg_image(std::unique_ptr<RowReader> reader, const QByteArray& frame,
@@ -73,12 +91,23 @@ quenvale::Status stream_steg_image(std::unique_ptr<RowReader> reader, const QByt
     return quenvale::write_atomically(
         output.path,
         [&](QIODevice* device) -> Status {
+            std::function<Status(const QRgb*)> write_row;
             std::unique_ptr<quenvale::PngRowWriter> png;
             std::unique_ptr<quenvale::BmpRowWriter> bmp;
-            if (output.format == "png")
+#ifdef QUENVALE_HAVE_TIFF
+            std::unique_ptr<quenvale::TiffRowWriter> tiff;
+            if (is_tiff_output(output)) {
+                tiff = std::make_unique<quenvale::TiffRowWriter>(device, width, height);
+                write_row = [&](const QRgb* row) { return tiff->write_row(row); };
+            }
+#endif
+            if (output.format == "png") {
                 png = std::make_unique<quenvale::PngRowWriter>(device, width, height);
-            else
+                write_row = [&](const QRgb* row) { return png->write_row(row); };
+            } else if (output.format == "bmp") {
                 bmp = std::make_unique<quenvale::BmpRowWriter>(device, width, height);
+                write_row = [&](const QRgb* row) { return bmp->write_row(row); };
+            }
             qint64 k = 0;
             qint64 next_report = 0;
             for (qint64 y = 0; y < height; ++y) {
@@ -87,7 +116,7 @@ quenvale::Status stream_steg_image(std::unique_ptr<RowReader> reader, const QByt
                 if (Status status = reader->read_row(row.data()); !status.ok())
                     return status;
                 hide_bits(row.data(), width, frame, needed, &k);
-                if (Status status = png ? png->write_row(row.data()) : bmp->write_row(row.data()); !status.ok())
+                if (Status status = write_row(row.data()); !status.ok())
                     return status;
                 report_pixels(progress_cb, (y + 1) * width, count, &next_report);
             }
@@ -179,8 +208,8 @@ StegoResult StegoEngine::encode_image(const QString& carrier_path, const QString
         quenvale::ImageOutput output;
         if (Status status = quenvale::resolve_image_output(written, &output); !status.ok())
             return {false, status.error()};
-        // Only PNG and BMP are written row by row; other outputs take the whole picture.
-        if (reader && output.format != "png" && output.format != "bmp") {
+        // PNG, BMP and TIFF are written row by row; other outputs take the whole picture.
+        if (reader && !is_streamed_output(output)) {
             reader.reset();
             if (Status status = quenvale::load_rgb_image(carrier_path, &image); !status.ok())
                 return {false, status.error()};

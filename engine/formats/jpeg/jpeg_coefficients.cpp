@@ -2,6 +2,7 @@
 #include "formats/jpeg/jpeg_coefficients.h"
 
 #include "cancellation.h"
+#include "formats/jpeg/jpeg_coefficient_bytes.h"
 #include "formats/jpeg/jpeg_decoder.h"
 #include "group_thousands.h"
 
@@ -97,25 +98,6 @@ void watch_scans(j_common_ptr common_info) {
     decoder.script.push_back(scan); // room was reserved: nothing here may throw
 }
 
-qint64 round_up(qint64 value, qint64 step) {
-    return (value + step - 1) / step * step;
-}
-
-// The bytes libjpeg's coefficient arrays take, padded to whole MCUs as it keeps them.
-qint64 coefficient_bytes(const jpeg_decompress_struct& info) {
-    qint64 bytes = 0;
-    for (int c = 0; c < info.num_components; ++c) {
-        const jpeg_component_info& component = info.comp_info[c];
-        bytes += round_up(component.width_in_blocks, component.h_samp_factor) *
-                 round_up(component.height_in_blocks, component.v_samp_factor) * qint64(sizeof(JBLOCK));
-    }
-    return bytes;
-}
-
-QString megabytes(qint64 bytes) {
-    return QString::number(double(bytes) / 1e6, 'f', 1) + QStringLiteral(" MB");
-}
-
 } // namespace
 
 JpegCoefficients::JpegCoefficients() : _decoder(std::make_unique<JpegDecoder>()) {}
@@ -153,7 +135,7 @@ Status JpegCoefficients::_read(QIODevice* device, qint64 memory_budget) {
     if (d.info.arith_code)
         return QStringLiteral(
             "This JPEG is arithmetic-coded; only Huffman-coded JPEGs can carry a message in their coefficients.");
-    const qint64 needed = coefficient_bytes(d.info);
+    const qint64 needed = jpeg_coefficient_bytes(d.info);
     if (needed > memory_budget)
         return QStringLiteral("This JPEG is too large: its %1 × %2 pixels need %3 for their coefficients, more than "
                               "the %4 a job may use for them.")

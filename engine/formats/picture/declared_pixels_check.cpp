@@ -98,6 +98,13 @@ qint64 decoded_pixel_units(const QString& path, const QByteArray& format, QSize 
 
 } // namespace
 
+Status check_pixel_values(const QString& shown, qint64 values, qint64 file_size) {
+    if (values <= file_size * MAX_PIXELS_PER_FILE_BYTE)
+        return {};
+    return QStringLiteral("Cannot read image %1: its header declares %2 pixel values, more than its %3 bytes can hold.")
+        .arg(shown, group_thousands(values), group_thousands(file_size));
+}
+
 Status check_declared_pixels(const QString& path, QFile& file, QImageReader& reader) {
     const QString shown = QDir::toNativeSeparators(path);
     QSize size = reader.size();
@@ -111,10 +118,8 @@ Status check_declared_pixels(const QString& path, QFile& file, QImageReader& rea
             .arg(shown, group_thousands(size.width()), group_thousands(size.height()));
     const QByteArray format = reader.format();
     const qint64 units = format != "webp" ? decoded_pixel_units(path, format, size) : 0;
-    if (units > file.size() * MAX_PIXELS_PER_FILE_BYTE)
-        return QStringLiteral("Cannot read image %1: its header declares %2 pixel values, more than its %3 bytes can "
-                              "hold.")
-            .arg(shown, group_thousands(units), group_thousands(file.size()));
+    if (Status status = check_pixel_values(shown, units, file.size()); !status.ok())
+        return status;
     if (format == "bmp") {
         // The reader goes on from where the file stands.
         const qint64 position = file.pos();

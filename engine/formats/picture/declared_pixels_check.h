@@ -22,4 +22,8 @@ constexpr qint64 MAX_PIXELS_PER_FILE_BYTE = 8 * 1032;
 // would make up black rows for a missing part). reader is open on file.
 Status check_declared_pixels(const QString& path, QFile& file, QImageReader& reader);
 
+// The part of that rule a reader of its own applies to the pixel values (pixels × samples) a
+// header declares; shown is the file's name for the text.
+Status check_pixel_values(const QString& shown, qint64 values, qint64 file_size);
+
 } // namespace quenvale

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/png/png_row_reader.h"
 
+#include "formats/picture/reduce_to_8_bits.h"
 #include "formats/png/png_declared_size.h"
 #include "formats/png/png_failure.h"
 #include "formats/png/png_pixel_stream.h"
@@ -11,15 +12,6 @@
 #include <spng.h>
 
 namespace quenvale {
-
-namespace {
-
-// The rounding Qt applies when it turns 16-bit channels into 8-bit ones.
-inline uint reduce_to_8_bits(uint value) {
-    return (value + 128 - ((value + 128) >> 8)) >> 8;
-}
-
-} // namespace
 
 PngRowReader::PngRowReader(const QString& path) : _file(path), _shown(QDir::toNativeSeparators(path)) {}
 

@@ -5,6 +5,14 @@
 #include "formats/samples/bmp_sample_reader.h"
 #include "formats/samples/bmp_sample_writer.h"
 #include "formats/samples/png_sample_reader.h"
+#ifdef QUENVALE_HAVE_JPEG
+#include "formats/samples/jpeg_sample_reader.h"
+#endif
+#ifdef QUENVALE_HAVE_TIFF
+#include "formats/samples/tiff_sample_reader.h"
+#include "formats/samples/tiff_sample_writer.h"
+#include "formats/tiff/tiff_signature.h"
+#endif
 #include "formats/samples/png_sample_writer.h"
 #include "formats/samples/qt_sample_reader.h"
 #include "formats/samples/qt_sample_writer.h"
@@ -35,6 +43,17 @@ Status open_by_content(const QString& path, std::unique_ptr<SampleReader>* reade
         return WavSampleReader::open(path, reader);
     if (head.startsWith("BM"))
         return BmpSampleReader::open(path, reader);
+#ifdef QUENVALE_HAVE_JPEG
+    if (head.startsWith("\xff\xd8\xff"))
+        return JpegSampleReader::open(path, reader);
+#endif
+#ifdef QUENVALE_HAVE_TIFF
+    // TIFFs whose form only the whole-picture path reads fall through to it.
+    if (is_tiff_signature(head)) {
+        if (Status status = TiffSampleReader::open(path, reader); !status.ok() || *reader)
+            return status;
+    }
+#endif
     const QString shown = QDir::toNativeSeparators(path);
     if (head.startsWith("GIF8"))
         return refused_carrier(shown, QStringLiteral("a GIF takes its colours from a palette, which need not hold a "
@@ -87,6 +106,11 @@ Status open_sample_writer(const SampleReader& reader, const QByteArray& format, 
         *writer = std::make_unique<BmpSampleWriter>(reader, device);
         return {};
     }
+#ifdef QUENVALE_HAVE_TIFF
+    // A picture Qt decoded whole is changed in place and saved by Qt; others go row by row.
+    if ((kind == "tif" || kind == "tiff") && !dynamic_cast<const QtSampleReader*>(&reader))
+        return TiffSampleWriter::open(reader, kind, device, writer);
+#endif
     return QtSampleWriter::open(reader, kind, device, writer);
 }
 

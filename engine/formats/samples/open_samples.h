@@ -15,8 +15,8 @@ namespace quenvale {
 
 // Opens the carrier at path for reading its samples, by its content and not by its name: PNG
 // (grey, grey and alpha, RGB, RGBA of every depth) and uncompressed 24- or 32-bit BMP row by row,
-// 8- or 16-bit PCM WAV a run at a time, other pictures Qt reads (TIFF, WebP, JPEG) whole in the
-// form Qt decodes them to. Palette pictures (GIF among them), interlaced PNG, other BMPs and
+// JPEG and the common TIFFs row by row in the form Qt decodes them to, 8- or 16-bit PCM WAV a run
+// at a time, other pictures Qt reads (WebP, rarer TIFFs) whole in the form Qt decodes them to. Palette pictures (GIF among them), interlaced PNG, other BMPs and
 // other sample widths are refused with a text that says why.
 Status open_sample_reader(const QString& path, std::unique_ptr<SampleReader>* reader);
 
