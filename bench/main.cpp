@@ -10,7 +10,8 @@
 //   quenvale-bench --bounds [--quick]   only the rows of the memory bounds (see bound_rows)
 //   quenvale-bench --passphrase   protecting and opening a message beside the key derivation alone
 //   quenvale-bench --hidden [--quick]   the hidden form: changes per message bit, and hiding in a 24 MP photo
-//   quenvale-bench --jpeg [--quick]   a 24-megapixel JPEG's coefficients read and written beside libjpeg alone
+//   quenvale-bench --jpeg [--quick]   a 24-megapixel JPEG's coefficients read and written beside libjpeg alone,
+//                                     then hidden in with a passphrase (--jpeg-hidden: that part alone)
 //   quenvale-bench --detect [PHOTO_FOLDER]   how well steganalysis tells steg files from photographs
 //                                            (scripts/bench_photos.sh prepares the photographs)
 
@@ -18,6 +19,7 @@
 #include "bench_detect.h"
 #include "bench_hidden.h"
 #include "bench_jpeg.h"
+#include "bench_jpeg_hidden.h"
 #include "bench_passphrase.h"
 #include "bench_row_io.h"
 #include "child_commands.h"
@@ -363,6 +365,8 @@ int main(int argc, char** argv) {
             return run_hidden_command(args);
         if (is_jpeg_command(args))
             return run_jpeg_command(args);
+        if (is_jpeg_hidden_command(args))
+            return run_jpeg_hidden_command(args);
         return is_row_io_command(args) ? run_row_io_command(args) : run_child_command(args);
     }
     const bool quick = args.contains(QStringLiteral("--quick"));
@@ -372,8 +376,13 @@ int main(int argc, char** argv) {
         return run_passphrase_bench(QCoreApplication::applicationFilePath());
     if (args.contains(QStringLiteral("--hidden")))
         return run_hidden_bench(QCoreApplication::applicationFilePath(), quick);
-    if (args.contains(QStringLiteral("--jpeg")))
-        return run_jpeg_bench(QCoreApplication::applicationFilePath(), quick);
+    if (args.contains(QStringLiteral("--jpeg"))) {
+        const int status = run_jpeg_bench(QCoreApplication::applicationFilePath(), quick);
+        std::printf("\n");
+        return status != 0 ? status : run_jpeg_hidden_bench(QCoreApplication::applicationFilePath(), quick);
+    }
+    if (args.contains(QStringLiteral("--jpeg-hidden")))
+        return run_jpeg_hidden_bench(QCoreApplication::applicationFilePath(), quick);
     if (args.contains(QStringLiteral("--row-io")))
         return run_row_io_bench(QCoreApplication::applicationFilePath(), quick);
     const bool settings = args.contains(QStringLiteral("--png-settings"));
