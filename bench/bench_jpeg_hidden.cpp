@@ -60,7 +60,7 @@ std::unique_ptr<JpegCoefficients> coefficients_of(const QString& path) {
 int room(const QString& carrier) {
     QElapsedTimer timer;
     timer.start();
-    quenvale::StegoEngine::MessageRoom found;
+    StegoEngine::MessageRoom found;
     qint64 quiet_bits = 0;
     if (Status status = quenvale::hidden_room(carrier, &found, &quiet_bits); !status.ok())
         return failed(status.error());
@@ -131,6 +131,14 @@ int run_jpeg_hidden_bench(const QString& program, bool quick) {
     form.markers = {{JPEG_APP0 + 1, QByteArray("Exif\0\0MM\0*", 10) + QByteArray(20000, 'e')}};
     fixtures::JpegForm progressive = form;
     progressive.progressive = true;
+    // The largest sampling a 24-megapixel photo may have: 96 MB of coefficients.
+    fixtures::JpegForm wide = form;
+    wide.v_samp = 1;
+    struct Carrier {
+        const char* name;
+        fixtures::JpegForm form;
+    };
+    const Carrier carriers[] = {{"baseline 4:2:0", form}, {"progressive 4:2:0", progressive}, {"baseline 4:2:2", wide}};
     const int runs = quick ? 1 : 3;
     const auto measure = [&](const QStringList& args) {
         std::fprintf(stderr, "  %s\n", qPrintable(args.join(u' ')));
@@ -144,8 +152,9 @@ int run_jpeg_hidden_bench(const QString& program, bool quick) {
         give_up(QStringLiteral("cannot write the message"));
     const ChildRun resting = run_child(program, {QStringLiteral("rest")});
     const ChildRun derive = measure({QStringLiteral("derive-key")});
-    std::printf("Hiding 1 KB with a passphrase in a %d × %d photo-like JPEG (quality %d, 4:2:0, a 20 KB EXIF "
-                "segment) that stays a JPEG. Key cost %u passes over %u MiB; median of %d run(s); a child process at "
+    std::printf("Hiding 1 KB with a passphrase in a %d × %d photo-like JPEG (quality %d, a 20 KB EXIF "
+                "segment; the chroma subsampling as each row says) that stays a JPEG. Key cost %u passes over %u MiB; "
+                "median of %d run(s); a child process at "
                 "rest holds %.1f MB. Floor: libjpeg's coefficient read and write of the same file plus one key "
                 "derivation (%.3f s, %.1f MB).\n\n",
                 form.width, form.height, form.quality, quenvale::KEY_COST.iterations,
@@ -153,9 +162,10 @@ int run_jpeg_hidden_bench(const QString& program, bool quick) {
                 double(derive.peak_bytes) / 1e6);
     std::printf("| carrier | carrier size | operation | median | peak | output size | floor | floor + 1 s |\n"
                 "|---|---|---|---|---|---|---|---|\n");
-    for (const fixtures::JpegForm& carrier_form : {form, progressive}) {
-        const char* name = carrier_form.progressive ? "progressive" : "baseline";
-        const QString in = folder + QStringLiteral("/%1.jpg").arg(QLatin1String(name));
+    for (const Carrier& carrier : carriers) {
+        const char* name = carrier.name;
+        const fixtures::JpegForm& carrier_form = carrier.form;
+        const QString in = folder + QStringLiteral("/carrier.jpg");
         if (!quenvale::write_atomically(in, {fixtures::jpeg_fixture(carrier_form)}).ok())
             give_up(QStringLiteral("cannot write ") + in);
         const qint64 in_size = QFileInfo(in).size();
@@ -163,23 +173,24 @@ int run_jpeg_hidden_bench(const QString& program, bool quick) {
                                        carrier_form.progressive ? QStringLiteral("optimize") : QStringLiteral("-")});
         const double floor = copy.seconds + derive.seconds;
         const QString out = folder + QStringLiteral("/hidden.jpg");
+        const QString cheap = folder + QStringLiteral("/cheap.jpg");
         struct Row {
             const char* operation;
             QStringList args;
-            bool writes;
+            QString written; // empty: writes nothing
         };
         const Row rows[] = {
-            {"libjpeg's read and write (the floor's part)", {}, false},
-            {"room, as the window asks for it", {QStringLiteral("jpeg-room"), in}, false},
-            {"hide 1 KB with a passphrase", {QStringLiteral("hidden-encode"), in, message, out}, true},
+            {"libjpeg's read and write (the floor's part)", {}, {}},
+            {"room, as the window asks for it", {QStringLiteral("jpeg-room"), in}, {}},
+            {"hide 1 KB with a passphrase", {QStringLiteral("hidden-encode"), in, message, out}, out},
             {"hide, the passes alone (cheapest key)",
-             {QStringLiteral("hidden-encode-cheap-key"), in, message, out},
-             true},
-            {"find with a passphrase", {QStringLiteral("hidden-decode"), out}, false},
+             {QStringLiteral("hidden-encode-cheap-key"), in, message, cheap},
+             cheap},
+            {"find with a passphrase", {QStringLiteral("hidden-decode"), out}, {}},
         };
         for (const Row& row : rows) {
             const ChildRun run = row.args.isEmpty() ? copy : measure(row.args);
-            const QString size = row.writes ? QString::number(QFileInfo(out).size()) : QString();
+            const QString size = row.written.isEmpty() ? QString() : QString::number(QFileInfo(row.written).size());
             std::printf("| %s | %lld | %s | %.3f s | %.1f MB | %s | %.3f s | %s |\n", name, in_size, row.operation,
                         run.seconds, double(run.peak_bytes) / 1e6, qPrintable(size), floor,
                         run.seconds <= floor + 1 ? "within" : "over");

@@ -28,9 +28,9 @@ namespace {
 
 const QString KIND = QStringLiteral("image");
 
-// Coefficients of a 24-megapixel photo fit at 4:2:0 and 4:2:2; the planning's own band (the
-// trellis, costs and positions of a million values) and UERD's block energies stay under 32 MB
-// beside them.
+// Coefficients of a 24-megapixel photo fit at 4:2:0 (72 MB) and 4:2:2 (96 MB), not at 4:4:4
+// (144 MB); the planning's own band (the trellis, costs and positions of a million values) and
+// UERD's block energies take about 35 MB more at most.
 constexpr qint64 BUDGET = JpegCoefficients::MEMORY_BUDGET;
 
 struct ReadJpeg {
