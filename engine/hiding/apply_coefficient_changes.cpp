@@ -7,11 +7,10 @@ namespace quenvale {
 
 void apply_coefficient_changes(JpegCoefficients* coefficients, const HiddenChanges& changes) {
     UsableCursor cursor(*coefficients);
-    quint64 walked = 0;
+    qint64 walked = 0;
     for (const quint64 change : changes) {
-        const quint64 target = change >> 1;
-        for (; walked <= target; ++walked)
-            cursor.next();
+        const qint64 target = qint64(change >> 1);
+        walked += cursor.walk(target + 1 - walked, [](qint16&) {});
         qint16& value = cursor.value();
         value = qint16(value + ((change & 1) ? 1 : -1));
     }

@@ -9,12 +9,12 @@ JpegChangeRules::JpegChangeRules(const JpegCoefficients& coefficients) : _costs(
 
 void JpegChangeRules::band_costs(const quint16*, qint64 first_row, qint64, qint64 elements, float* costs) {
     // Bands come in order, some skipped: the cursor walks on to the band's first value.
-    for (const qint64 first = first_row * UsableCoefficientReader::ROW_ELEMENTS; _walked < first; ++_walked)
-        _cursor.next();
-    for (qint64 i = 0; i < elements; ++i, ++_walked) {
-        _cursor.next();
-        costs[i] = _costs.cost(_cursor.component(), _cursor.block(), _cursor.frequency());
-    }
+    const qint64 first = first_row * UsableCoefficientReader::ROW_ELEMENTS;
+    _walked += _cursor.walk(first - _walked, [](qint16&) {});
+    float* next = costs;
+    _walked += _cursor.walk(elements, [this, &next](qint16&) {
+        *next++ = _costs.cost(_cursor.component(), _cursor.block(), _cursor.frequency());
+    });
 }
 
 } // namespace quenvale

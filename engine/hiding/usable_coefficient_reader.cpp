@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "hiding/usable_coefficient_reader.h"
 
-#include "cancellation.h"
-
 namespace quenvale {
 
 UsableCoefficientReader::UsableCoefficientReader(const JpegCoefficients& coefficients, qint64 count)
@@ -19,11 +17,9 @@ UsableCoefficientReader::UsableCoefficientReader(const JpegCoefficients& coeffic
 
 Status UsableCoefficientReader::read_row(quint16* elements) {
     const qint64 count = _layout.elements_in_row(_row++);
-    for (qint64 i = 0; i < count; ++i) {
-        if (!_cursor.next())
-            return QStringLiteral("The JPEG's coefficients changed while they were read.");
-        elements[i] = quint16(_cursor.value());
-    }
+    quint16* next = elements;
+    if (_cursor.walk(count, [&next](qint16& value) { *next++ = quint16(value); }) != count)
+        return QStringLiteral("The JPEG's coefficients changed while they were read.");
     return {};
 }
 

@@ -30,18 +30,6 @@ bool UsableCursor::_next_block() {
     return false;
 }
 
-bool UsableCursor::next() {
-    for (;;) {
-        while (++_k < 64) {
-            if (usable_value(_block[_k]))
-                return true;
-        }
-        if (!_next_block())
-            return false;
-        _k = 0;
-    }
-}
-
 Status count_usable_coefficients(const JpegCoefficients& coefficients, qint64* count) {
     if (coefficients.coefficient_count() > qint64(std::numeric_limits<quint32>::max()))
         return QStringLiteral("This JPEG has too many coefficients to hide in.");

@@ -37,7 +37,32 @@ public:
     explicit UsableCursor(const JpegCoefficients& coefficients);
 
     // Moves to the next usable coefficient; false past the last one.
-    bool next();
+    bool next() {
+        return walk(1, [](qint16&) {}) == 1;
+    }
+
+    // Moves on by count usable coefficients, calling use(value) at each, the cursor standing on it;
+    // returns how many there were. The loop the hiding's passes spend their time in.
+    template <typename Use> qint64 walk(qint64 count, Use&& use) {
+        qint64 done = 0;
+        while (done < count) {
+            int k = _k;
+            while (done < count && ++k < 64) {
+                if (usable_value(_block[k])) {
+                    _k = k;
+                    use(_block[k]);
+                    ++done;
+                }
+            }
+            _k = k;
+            if (done == count)
+                break;
+            if (!_next_block())
+                break;
+            _k = 0;
+        }
+        return done;
+    }
 
     qint16& value() const { return _block[_k]; }
     // Its component, its block in that component (rows in order) and its place in the block.
