@@ -64,11 +64,10 @@ QByteArray file_bytes(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// A file of the same form as the carrier, whose coefficients differ from the carrier's by at most
-// one, only in usable AC coefficients, none of which became unusable; returns how many changed.
+// How many coefficients of output differ from carrier's, when output is of the carrier's form (the
+// same segments byte for byte, sampling, tables, progression) and differs only by one in usable AC
+// coefficients that stayed usable; -1 otherwise.
 int changed_coefficients(const JpegCoefficients& carrier, const JpegCoefficients& output) {
-    if (!(output.markers() == carrier.markers()))
-        qWarning("application or comment segments differ");
     if (output.progressive() != carrier.progressive() || output.components().size() != carrier.components().size() ||
         output.coefficient_count() != carrier.coefficient_count() || !(output.markers() == carrier.markers()))
         return -1;
@@ -90,6 +89,15 @@ int changed_coefficients(const JpegCoefficients& carrier, const JpegCoefficients
         ++changed;
     }
     return changed;
+}
+
+// Restart markers in a file: in entropy-coded data a 0xff byte is always followed by 0, so 0xff
+// 0xd0 to 0xd7 are markers.
+int restart_markers(const QByteArray& jpeg) {
+    int count = 0;
+    for (qsizetype i = 0; i + 1 < jpeg.size(); ++i)
+        count += quint8(jpeg[i]) == 0xff && (quint8(jpeg[i + 1]) & 0xf8) == 0xd0 ? 1 : 0;
+    return count;
 }
 
 } // namespace
@@ -177,6 +185,7 @@ private slots:
             const QByteArray written = file_bytes(output);
             QVERIFY(written.startsWith("\xff\xd8\xff"));
             QVERIFY(changed_coefficients(*before, *coefficients_of(output)) > 0);
+            QCOMPARE(restart_markers(written), restart_markers(carrier));
             QImage picture;
             QVERIFY(picture.loadFromData(written, "JPEG"));
             QCOMPARE(picture.size(), QSize(form.width, form.height));
