@@ -241,8 +241,9 @@ private slots:
         QCOMPARE(found.text, QStringLiteral("hi"));
     }
 
-    // A steg JPEG saved again from its pixels holds no message: the answer is that none was
-    // found, never some other message.
+    // A steg JPEG saved again from its pixels: the answer is that no message was found, or, where
+    // the same tables bring every coefficient back as it was, the message itself; never another
+    // message or another failure.
     void recompressed_output_data() {
         QTest::addColumn<int>("quality");
         QTest::newRow("quality 75") << 75;
@@ -260,14 +261,14 @@ private slots:
         StegoEngine::MessageRoom room;
         qint64 quiet_bits = 0;
         QVERIFY(quenvale::hidden_room(carrier_path, &room, &quiet_bits).ok());
-        QVERIFY(quenvale::hide_message(carrier_path, message_of(room.most_bytes / 2), output, passphrase).ok);
+        const QString message = message_of(room.most_bytes / 2);
+        QVERIFY(quenvale::hide_message(carrier_path, message, output, passphrase).ok);
         const QString resaved = _path(QStringLiteral("resaved.jpg"));
         QImageWriter writer(resaved, "jpeg");
         writer.setQuality(quality);
         QVERIFY(writer.write(QImage(output)));
         const StegoResult found = quenvale::find_message(resaved, passphrase);
-        QCOMPARE(found.ok, false);
-        QCOMPARE(found.text, quenvale::NO_HIDDEN_MESSAGE);
+        QCOMPARE(found.text, found.ok ? message : quenvale::NO_HIDDEN_MESSAGE);
     }
 
     // A JPEG whose coefficients cannot be read is refused with what it is, by the room as by the
