@@ -9,6 +9,8 @@
 #include "formats/jpeg/jpeg_coefficients.h"
 #include "hiding/hidden_layout.h"
 #include "hiding/usable_coefficients.h"
+#include "passphrase/hidden_method.h"
+#include "stego_engine.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -30,13 +32,16 @@ using Scores = std::array<double, DETECTOR_COUNT>;
 
 struct Payload {
     const char* name;
-    qint64 message_bytes; // 0: set by bits_per_coefficient
+    qint64 message_bytes; // 0: set by bits_per_coefficient; -1: the whole room
     double bits_per_coefficient;
 };
 
+// The whole room, five times the payload the warning allows, shows whether a detector sees the
+// changes at all.
 const Payload PAYLOADS[] = {
     {"1 KB", 1000, 0},
     {"0.1 bits a usable coefficient", 0, 0.1},
+    {"the whole room (about 0.5 bits)", -1, 0},
 };
 
 const char* detector_name(size_t d) {
@@ -84,6 +89,14 @@ qint64 usable_coefficients_of(const QByteArray& jpeg) {
     return usable;
 }
 
+qint64 room_of(const QString& carrier) {
+    StegoEngine::MessageRoom room;
+    qint64 quiet_bits = 0;
+    if (quenvale::Status status = quenvale::hidden_room(carrier, &room, &quiet_bits); !status.ok())
+        give_up(status.error());
+    return room.most_bytes;
+}
+
 struct Job {
     int payload = 0;
     QString carrier;
@@ -115,10 +128,12 @@ int run_detect_jpeg_bench(const QString& photo_folder, const QStringList& names,
         usable_total += double(usable);
         for (int l = 0; l < int(std::size(PAYLOADS)); ++l) {
             const Payload& payload = PAYLOADS[l];
-            const qint64 message_bytes =
-                payload.message_bytes > 0
-                    ? payload.message_bytes
-                    : qint64(payload.bits_per_coefficient * double(usable) / 8) - quenvale::HiddenLayout::TAG_BYTES;
+            qint64 message_bytes = payload.message_bytes;
+            if (message_bytes == 0)
+                message_bytes =
+                    qint64(payload.bits_per_coefficient * double(usable) / 8) - quenvale::HiddenLayout::TAG_BYTES;
+            else if (message_bytes < 0)
+                message_bytes = room_of(carrier);
             const QString stem = QStringLiteral("jpeg_%1_%2").arg(p).arg(l);
             const QString message_file = work.filePath(stem + QStringLiteral(".txt"));
             if (message_bytes <= 0 ||
@@ -162,8 +177,9 @@ int run_detect_jpeg_bench(const QString& photo_folder, const QStringList& names,
     const qint64 photos = names.size();
     std::printf("The same photographs as JPEGs of quality 90 that stay JPEGs, hidden in with a passphrase; %.0f usable "
                 "coefficients a photograph on average. Largest change in file size: %.2f %% at 1 KB, %.2f %% at 0.1 "
-                "bits a usable coefficient.\n\n",
-                usable_total / double(photos), largest_size_change[0] * 100, largest_size_change[1] * 100);
+                "bits a usable coefficient, %.2f %% with the whole room.\n\n",
+                usable_total / double(photos), largest_size_change[0] * 100, largest_size_change[1] * 100,
+                largest_size_change[2] * 100);
     std::printf("| detector | payload | form | AUC | detected at 5 %% FP |\n|---|---|---|---|---|\n");
     for (size_t d = 0; d < DETECTOR_COUNT; ++d) {
         std::vector<double> carriers;
