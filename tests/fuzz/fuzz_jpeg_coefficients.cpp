@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     // Read as a hidden form: a message whose tag checked out or the no-message answer.
     quenvale::UsableCoefficientReader reader(*coefficients, count);
-    const quenvale::ProgressCallback none;
+    const ProgressCallback none;
     quenvale::RowProgress progress(none, reader.layout().rows, 0, 90);
     QByteArray message;
     const quenvale::Status found =
