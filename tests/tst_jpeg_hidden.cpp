@@ -231,10 +231,20 @@ private slots:
         form.height = 64;
         const QString carrier_path = _save(QStringLiteral("carrier.jpg"), fixtures::jpeg_fixture(form));
         const SecretBytes key = passphrase.isEmpty() ? SecretBytes() : secret(passphrase);
+        // The room told for that output is the room of the form it takes: a fifth of a bit a usable
+        // coefficient stays quiet in a JPEG, a tenth of a bit a value in the pixels.
+        const bool jpeg = written.endsWith(u"jpg", Qt::CaseInsensitive) || written.endsWith(u"jpeg");
+        if (!key.empty()) {
+            std::vector<quint32> usable;
+            QVERIFY(quenvale::usable_coefficients(*coefficients_of(carrier_path), &usable).ok());
+            StegoEngine::MessageRoom room;
+            qint64 quiet_bits = 0;
+            QVERIFY(quenvale::hidden_room(carrier_path, &room, &quiet_bits, _path(output)).ok());
+            QCOMPARE(quiet_bits, jpeg ? qint64(usable.size()) / 5 : qint64(form.width) * form.height * 3 / 10);
+        }
         const StegoResult hidden = quenvale::hide_message(carrier_path, QStringLiteral("hi"), _path(output), key);
         QVERIFY2(hidden.ok, qPrintable(hidden.text));
         QCOMPARE(hidden.text, _path(written));
-        const bool jpeg = written.endsWith(u"jpg", Qt::CaseInsensitive) || written.endsWith(u"jpeg");
         QCOMPARE(file_bytes(_path(written)).startsWith("\xff\xd8\xff"), jpeg);
         const StegoResult found = quenvale::find_message(_path(written), key);
         QVERIFY2(found.ok, qPrintable(found.text));
