@@ -23,7 +23,8 @@ class ChangeRules {
 public:
     virtual ~ChangeRules() = default;
     // The costs of a band's values (rows rows from first_row, elements values), in their order.
-    // Bands are asked for in order, each once.
+    // Bands are asked for in order, at most once each; one without a share of the message may be
+    // skipped.
     virtual void band_costs(const quint16* values, qint64 first_row, qint64 rows, qint64 elements, float* costs) = 0;
     // Every value may move at least one way.
     virtual bool can_go_up(quint16 value) const = 0;
