@@ -1,13 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bench_detect.h"
 
-#include "noise.h"
-#include "steganalysis/chi_square_attack.h"
-#include "steganalysis/picture_view.h"
+#include "bench_detect_jpeg.h"
+#include "picture_detectors.h"
 #include "steganalysis/roc_figures.h"
-#include "steganalysis/rs_analysis.h"
-#include "steganalysis/sample_pairs_analysis.h"
-#include "steganalysis/weighted_stego_analysis.h"
 
 #include "files/file_io.h"
 #include "hiding/hidden_layout.h"
@@ -24,22 +20,9 @@
 
 namespace {
 
-using steganalysis::PictureView;
-
-struct Detector {
-    const char* name;
-    double (*score)(const PictureView&);
-};
-
-const Detector DETECTORS[] = {
-    {"chi-square, whole picture", steganalysis::chi_square_probability},
-    {"chi-square, growing prefixes", steganalysis::chi_square_prefix_probability},
-    {"RS", steganalysis::rs_estimate},
-    {"SPA", steganalysis::sample_pairs_estimate},
-    {"WS", steganalysis::weighted_stego_estimate},
-};
+constexpr auto& DETECTORS = PICTURE_DETECTORS;
 constexpr size_t DETECTOR_COUNT = std::size(DETECTORS);
-using Scores = std::array<double, DETECTOR_COUNT>;
+using Scores = PictureScores;
 
 // A payload is a fixed message size, or a share of the samples that the whole frame fills.
 struct Payload {
@@ -73,26 +56,9 @@ qint64 message_bytes_for(Form form, qint64 frame_bytes) {
            (form == Form::Plain ? qint64(StegoEngine::DELIMITER.size()) : qint64(quenvale::HiddenLayout::TAG_BYTES));
 }
 
-QByteArray printable_text(qint64 bytes, quint64 seed) {
-    fixtures::Noise noise;
-    noise.state ^= seed * 0xD1B54A32D192ED03ull;
-    QByteArray text(bytes, Qt::Uninitialized);
-    for (char& c : text)
-        c = char(0x20 + noise.next() % 95);
-    return text;
-}
-
 bool load_rgb(const QString& path, QImage* image) {
     *image = QImage(path).convertToFormat(QImage::Format_RGB888);
     return !image->isNull();
-}
-
-Scores score_picture(const QImage& image) {
-    const PictureView view{image.constBits(), image.width(), image.height(), 3, image.bytesPerLine()};
-    Scores scores{};
-    for (size_t d = 0; d < DETECTOR_COUNT; ++d)
-        scores[d] = DETECTORS[d].score(view);
-    return scores;
 }
 
 // One steg file to make: its payload and form, and the files the companion is given.
@@ -213,5 +179,6 @@ int run_detect_bench(const QString& photo_folder) {
             }
         }
     }
-    return 0;
+    std::printf("\n");
+    return run_detect_jpeg_bench(photo_folder, names, dir.path(), passphrase_file);
 }

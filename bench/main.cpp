@@ -10,9 +10,10 @@
 //   quenvale-bench --bounds [--quick]   only the rows of the memory bounds (see bound_rows)
 //   quenvale-bench --passphrase   protecting and opening a message beside the key derivation alone
 //   quenvale-bench --hidden [--quick]   the hidden form: changes per message bit, and hiding in a 24 MP photo
-//   quenvale-bench --jpeg [--quick]   a 24-megapixel JPEG's coefficients read and written beside libjpeg alone
 //   quenvale-bench --streams [--quick]   JPEG and TIFF carriers read row by row beside libjpeg's and libtiff's
 //                                        own decode, and 300-megapixel ones within 64 MB
+//   quenvale-bench --jpeg [--quick]   a 24-megapixel JPEG's coefficients read and written beside libjpeg alone,
+//                                     then hidden in with a passphrase (--jpeg-hidden: that part alone)
 //   quenvale-bench --detect [PHOTO_FOLDER]   how well steganalysis tells steg files from photographs
 //                                            (scripts/bench_photos.sh prepares the photographs)
 
@@ -20,6 +21,7 @@
 #include "bench_detect.h"
 #include "bench_hidden.h"
 #include "bench_jpeg.h"
+#include "bench_jpeg_hidden.h"
 #include "bench_passphrase.h"
 #include "bench_row_io.h"
 #include "bench_streams.h"
@@ -368,6 +370,8 @@ int main(int argc, char** argv) {
             return run_jpeg_command(args);
         if (is_streams_command(args))
             return run_streams_command(args);
+        if (is_jpeg_hidden_command(args))
+            return run_jpeg_hidden_command(args);
         return is_row_io_command(args) ? run_row_io_command(args) : run_child_command(args);
     }
     const bool quick = args.contains(QStringLiteral("--quick"));
@@ -377,8 +381,13 @@ int main(int argc, char** argv) {
         return run_passphrase_bench(QCoreApplication::applicationFilePath());
     if (args.contains(QStringLiteral("--hidden")))
         return run_hidden_bench(QCoreApplication::applicationFilePath(), quick);
-    if (args.contains(QStringLiteral("--jpeg")))
-        return run_jpeg_bench(QCoreApplication::applicationFilePath(), quick);
+    if (args.contains(QStringLiteral("--jpeg"))) {
+        const int status = run_jpeg_bench(QCoreApplication::applicationFilePath(), quick);
+        std::printf("\n");
+        return status != 0 ? status : run_jpeg_hidden_bench(QCoreApplication::applicationFilePath(), quick);
+    }
+    if (args.contains(QStringLiteral("--jpeg-hidden")))
+        return run_jpeg_hidden_bench(QCoreApplication::applicationFilePath(), quick);
     if (args.contains(QStringLiteral("--streams")))
         return run_streams_bench(QCoreApplication::applicationFilePath(), quick);
     if (args.contains(QStringLiteral("--row-io")))

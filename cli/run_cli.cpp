@@ -211,7 +211,7 @@ int run_encode(const Invocation& invocation) {
     qint64 hidden_most = 0;
     if (hidden) {
         StegoEngine::MessageRoom room;
-        if (const Status opened = hidden_room(carrier, &room, &hidden_values); !opened.ok())
+        if (const Status opened = hidden_room(carrier, &room, &hidden_values, output); !opened.ok())
             return stopped_by_signal() ? signal_exit_status() : failure(opened.error());
         hidden_most = room.most_bytes;
         // The hidden room already counts what the passphrase adds: the message is limited as it is.

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -98,6 +99,72 @@ inline QByteArray jpeg_fixture(const JpegForm& form) {
     QByteArray bytes(reinterpret_cast<const char*>(output), qsizetype(size));
     std::free(output);
     return bytes;
+}
+
+// libjpeg's own full decode, warnings counted as failures.
+struct Decoding {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+inline void decoding_failed(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<Decoding*>(info->err)->jump, 1);
+}
+
+inline void decoding_warned(j_common_ptr info, int level) {
+    if (level < 0)
+        decoding_failed(info);
+}
+
+inline bool libjpeg_decodes(const QByteArray& bytes, int width, int height) {
+    jpeg_decompress_struct info{};
+    Decoding errors;
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = decoding_failed;
+    errors.manager.emit_message = decoding_warned;
+    jpeg_create_decompress(&info);
+    if (setjmp(errors.jump) != 0) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                 static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    jpeg_start_decompress(&info);
+    JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+                                               info.output_width * JDIMENSION(info.output_components), 1);
+    while (info.output_scanline < info.output_height)
+        jpeg_read_scanlines(&info, row, 1);
+    jpeg_finish_decompress(&info);
+    const bool size_right = int(info.output_width) == width && int(info.output_height) == height;
+    jpeg_destroy_decompress(&info);
+    return size_right;
+}
+
+// Where the frame header (SOFn) starts, walking the segments from the start of the file.
+inline qsizetype frame_header(const QByteArray& bytes) {
+    qsizetype at = 2;
+    while (at + 4 <= bytes.size()) {
+        const int marker = quint8(bytes[at + 1]);
+        if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc)
+            return at;
+        at += 2 + (quint8(bytes[at + 2]) << 8 | quint8(bytes[at + 3]));
+    }
+    qFatal("no frame header");
+}
+
+inline QByteArray exif() {
+    QByteArray data("Exif\0\0MM\0*\0\0\0\x08\0\0", 16);
+    for (int i = 0; i < 300; ++i)
+        data.append(char(i * 7));
+    return data;
+}
+
+inline QByteArray icc_chunk() {
+    QByteArray data("ICC_PROFILE\0\x01\x01", 14);
+    for (int i = 0; i < 2000; ++i)
+        data.append(char(i % 251));
+    return data;
 }
 
 } // namespace fixtures

@@ -4,6 +4,8 @@
 #include "crypto/protected_message.h"
 #include "crypto/secret_bytes.h"
 #include "fixtures.h"
+#include "group_thousands.h"
+#include "passphrase/hidden_method.h"
 #include "stego_engine.h"
 
 #include <QFileInfo>
@@ -295,6 +297,8 @@ private slots:
     void passphrase_on_terminal();
     void stop_at_passphrase_prompt();
     void capacity_tells_both_rooms();
+    void jpeg_stays_jpeg_data();
+    void jpeg_stays_jpeg();
     void hidden_message_limit_data();
     void hidden_message_limit();
     void found_texts_data();
@@ -759,6 +763,49 @@ void TestCli::capacity_tells_both_rooms() {
     const Run result = run({QStringLiteral("capacity"), QStringLiteral("small.png")});
     QCOMPARE(result.exit_code, 0);
     QCOMPARE(result.out, QByteArray("~600 bytes (image LSB)\n~204 bytes with a passphrase (hidden)\n"));
+}
+
+// With a passphrase a JPEG carrier into an output named as a JPEG stays one, and capacity tells its
+// room as a JPEG; into any other name it takes the hidden form of its pixels.
+void TestCli::jpeg_stays_jpeg_data() {
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QByteArray>("magic");
+    QTest::newRow(".jpg") << QStringLiteral("out.jpg") << QByteArray("\xff\xd8\xff");
+    QTest::newRow(".jpeg") << QStringLiteral("out.jpeg") << QByteArray("\xff\xd8\xff");
+    QTest::newRow(".png") << QStringLiteral("out.png") << QByteArray("\x89PNG");
+}
+
+void TestCli::jpeg_stays_jpeg() {
+#ifdef QUENVALE_HAVE_JPEG
+    QFETCH(QString, output);
+    QFETCH(QByteArray, magic);
+    QVERIFY(fixtures::make_rgb(160, 120).save(path(QStringLiteral("photo.jpg")), "JPEG", 90));
+    StegoEngine::MessageRoom room;
+    qint64 quiet_bits = 0;
+    QVERIFY(quenvale::hidden_room(path(QStringLiteral("photo.jpg")), &room, &quiet_bits).ok());
+    const Run capacity = run({QStringLiteral("capacity"), QStringLiteral("photo.jpg")});
+    QCOMPARE(capacity.exit_code, 0);
+    QVERIFY2(capacity.out.endsWith(QStringLiteral("\n~%1 bytes with a passphrase (hidden)\n")
+                                       .arg(quenvale::group_thousands(room.most_bytes))
+                                       .toUtf8()),
+             capacity.out.constData());
+
+    write_file(path(QStringLiteral("pass")), "tulip\n");
+    const Run encoded = run({QStringLiteral("encode"), QStringLiteral("photo.jpg"), output, QStringLiteral("-f"),
+                             QStringLiteral("pass"), QStringLiteral("--passphrase-file"), QStringLiteral("pass")});
+    QCOMPARE(encoded.err, QByteArray());
+    QCOMPARE(encoded.exit_code, 0);
+    QCOMPARE(encoded.out, output.toUtf8() + '\n');
+    QFile written(path(output));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.read(magic.size()), magic);
+    const Run decoded =
+        run({QStringLiteral("decode"), output, QStringLiteral("--passphrase-file"), QStringLiteral("pass")});
+    QCOMPARE(decoded.exit_code, 0);
+    QCOMPARE(decoded.out, QByteArray("tulip\n"));
+#else
+    QSKIP("built without libjpeg");
+#endif
 }
 
 // With a passphrase a picture takes the hidden form: the message read is bounded by its room, and a

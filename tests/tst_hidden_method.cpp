@@ -171,7 +171,7 @@ private slots:
         QCOMPARE(quenvale::hidden_room(carrier_path, &room, &values).error(), QString());
         QVERIFY(room.most_bytes >= 1);
         const Values before = read_values(carrier_path);
-        QCOMPARE(values, before.layout.elements());
+        QCOMPARE(values, before.layout.elements() / 10);
         const SecretBytes passphrase = secret(QStringLiteral("correct horse"));
 
         for (const qint64 bytes : {qint64(1), room.most_bytes}) {

@@ -13,9 +13,11 @@
 #include <QImage>
 #include <QTest>
 
-#include <csetjmp>
-
+using fixtures::exif;
+using fixtures::frame_header;
+using fixtures::icc_chunk;
 using fixtures::JpegForm;
+using fixtures::libjpeg_decodes;
 using quenvale::JpegCoefficients;
 using quenvale::JpegComponent;
 using quenvale::JpegMarker;
@@ -48,72 +50,6 @@ std::vector<qint16> all_of(const JpegCoefficients& coefficients) {
     for (qint64 i = 0; i < coefficients.coefficient_count(); ++i)
         values[size_t(i)] = coefficients.at(i);
     return values;
-}
-
-// libjpeg's own full decode, warnings counted as failures.
-struct Decoding {
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-};
-
-void decoding_failed(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<Decoding*>(info->err)->jump, 1);
-}
-
-void decoding_warned(j_common_ptr info, int level) {
-    if (level < 0)
-        decoding_failed(info);
-}
-
-bool libjpeg_decodes(const QByteArray& bytes, int width, int height) {
-    jpeg_decompress_struct info{};
-    Decoding errors;
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = decoding_failed;
-    errors.manager.emit_message = decoding_warned;
-    jpeg_create_decompress(&info);
-    if (setjmp(errors.jump) != 0) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()),
-                 static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&info, TRUE);
-    jpeg_start_decompress(&info);
-    JSAMPARRAY row = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
-                                               info.output_width * JDIMENSION(info.output_components), 1);
-    while (info.output_scanline < info.output_height)
-        jpeg_read_scanlines(&info, row, 1);
-    jpeg_finish_decompress(&info);
-    const bool size_right = int(info.output_width) == width && int(info.output_height) == height;
-    jpeg_destroy_decompress(&info);
-    return size_right;
-}
-
-// Where the frame header (SOFn) starts, walking the segments from the start of the file.
-qsizetype frame_header(const QByteArray& bytes) {
-    qsizetype at = 2;
-    while (at + 4 <= bytes.size()) {
-        const int marker = quint8(bytes[at + 1]);
-        if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc)
-            return at;
-        at += 2 + (quint8(bytes[at + 2]) << 8 | quint8(bytes[at + 3]));
-    }
-    qFatal("no frame header");
-}
-
-QByteArray exif() {
-    QByteArray data("Exif\0\0MM\0*\0\0\0\x08\0\0", 16);
-    for (int i = 0; i < 300; ++i)
-        data.append(char(i * 7));
-    return data;
-}
-
-QByteArray icc_chunk() {
-    QByteArray data("ICC_PROFILE\0\x01\x01", 14);
-    for (int i = 0; i < 2000; ++i)
-        data.append(char(i % 251));
-    return data;
 }
 
 // Carriers of every form the reader takes. own_scans when the carrier's scans carry every bit, so
@@ -460,7 +396,8 @@ void TestJpegCoefficients::uerd_costs() {
     QCOMPARE(cost, float(step / ((energies[0] + 0.25 * energies[1]) * q1)));
 }
 
-// The positions are the non-zero AC coefficients of every component, in index order.
+// The positions are the non-zero AC coefficients of every component within the code's largest
+// magnitude, in index order.
 void TestJpegCoefficients::usable_positions() {
     JpegForm form;
     form.width = form.height = 8;
@@ -474,6 +411,7 @@ void TestJpegCoefficients::usable_positions() {
     luma[0] = 40; // DC: never
     luma[1] = -1;
     luma[63] = 7;
+    luma[9] = -1024; // no change could keep it within the code
     red[0] = -3;
     red[8] = 1;
     std::vector<quint32> positions;

@@ -39,6 +39,10 @@ public:
     bool holds_seed() const;
     // The most payload bits (ciphertext and tag) the carrier takes; 0 when it holds no seed.
     qint64 payload_room_bits() const;
+    // The payload bits offered in whole bytes, as a refusal counts them.
+    qint64 offered_bits() const { return payload_room_bits() / 8 * 8; }
+    // The payload bits a message of message_bytes needs: its bytes and the tag.
+    static qint64 needed_bits(qint64 message_bytes) { return 8 * (message_bytes + TAG_BYTES); }
     // The longest message in bytes the carrier takes; -1 when not even one byte.
     qint64 message_room_bytes() const;
     // The first payload bit band takes of payload_bits, the bands in order; band == bands() gives

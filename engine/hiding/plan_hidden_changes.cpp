@@ -22,7 +22,7 @@ namespace {
 // band so that their memory is allocated once.
 class BandCoder final {
 public:
-    BandCoder(const SampleLayout& layout, const HiddenKeys& keys) : _layout(layout), _keys(keys) {}
+    BandCoder(const ChangeRules& rules, const HiddenKeys& keys) : _rules(rules), _keys(keys) {}
 
     void start_band(qint64 first_element, int band) {
         _first = first_element;
@@ -47,16 +47,16 @@ public:
             if (_stego[size_t(j)] == _parities[size_t(j)])
                 continue;
             const quint16 value = values[positions[j]];
-            // At either end only one way stays in range; between them the key decides, as both
+            // Where only one way is open it is taken; otherwise the key decides, as both
             // directions cost the same.
-            const bool up = value == 0 || (value != _layout.max_value && _directions->next_bit());
+            const bool up = _rules.can_go_up(value) && (!_rules.can_go_down(value) || _directions->next_bit());
             changes->push_back(quint64(_first + positions[j]) << 1 | (up ? 1u : 0u));
         }
         return {};
     }
 
 private:
-    const SampleLayout& _layout;
+    const ChangeRules& _rules;
     const HiddenKeys& _keys;
     qint64 _first = 0;
     std::optional<KeyStream> _directions;
@@ -66,9 +66,31 @@ private:
     std::vector<float> _costs;
 };
 
+// Pixels and samples: HILL costs, and any move that stays within the values' range.
+class CarrierRules final : public ChangeRules {
+public:
+    explicit CarrierRules(const SampleLayout& layout) : _layout(layout) {}
+
+    void band_costs(const quint16* values, qint64, qint64 rows, qint64 elements, float* costs) override {
+        carrier_costs(_layout, values, rows, elements, costs, &_scratch);
+    }
+    bool can_go_up(quint16 value) const override { return value != _layout.max_value; }
+    bool can_go_down(quint16 value) const override { return value != 0; }
+
+private:
+    const SampleLayout& _layout;
+    CostScratch _scratch;
+};
+
 } // namespace
 
 Status plan_hidden_changes(SampleReader* reader, const QByteArray& message, const HiddenKeys& keys,
+                           const unsigned char* salt, RowProgress* progress, HiddenChanges* changes) {
+    CarrierRules rules(reader->layout());
+    return plan_hidden_changes(reader, &rules, message, keys, salt, progress, changes);
+}
+
+Status plan_hidden_changes(SampleReader* reader, ChangeRules* rules, const QByteArray& message, const HiddenKeys& keys,
                            const unsigned char* salt, RowProgress* progress, HiddenChanges* changes) {
     const SampleLayout& layout = reader->layout();
     const HiddenLayout bands(layout);
@@ -84,9 +106,8 @@ Status plan_hidden_changes(SampleReader* reader, const QByteArray& message, cons
     std::vector<quint16> values;
     std::vector<float> costs;
     std::vector<quint32> pool;
-    CostScratch scratch;
     changes->clear();
-    BandCoder coder(layout, keys);
+    BandCoder coder(*rules, keys);
     for (int band = 0; band < bands.bands(); ++band) {
         const qint64 elements = bands.elements(band);
         values.resize(size_t(elements));
@@ -98,7 +119,7 @@ Status plan_hidden_changes(SampleReader* reader, const QByteArray& message, cons
         if (band != 0 && share == 0)
             continue;
         costs.resize(size_t(elements));
-        carrier_costs(layout, values.data(), bands.rows(band), elements, costs.data(), &scratch);
+        rules->band_costs(values.data(), bands.first_row(band), bands.rows(band), elements, costs.data());
         coder.start_band(bands.first_row(band) * layout.row_elements, band);
         qint64 open_from = 0;
         if (band == 0) {

@@ -17,11 +17,33 @@ namespace quenvale {
 // reading the carrier and writing it.
 using HiddenChanges = std::vector<quint64>;
 
+// What a change of one costs at each value of a carrier, and which ways each value may move: the
+// one part of the planning that differs between pixels or samples and a JPEG's coefficients.
+class ChangeRules {
+public:
+    virtual ~ChangeRules() = default;
+    // The costs of a band's values (rows rows from first_row, elements values), in their order.
+    // Bands are asked for in order, at most once each; one without a share of the message may be
+    // skipped.
+    virtual void band_costs(const quint16* values, qint64 first_row, qint64 rows, qint64 elements, float* costs) = 0;
+    // Every value may move at least one way.
+    virtual bool can_go_up(quint16 value) const = 0;
+    virtual bool can_go_down(quint16 value) const = 0;
+
+protected:
+    ChangeRules() = default;
+    ChangeRules(const ChangeRules&) = default;
+    ChangeRules& operator=(const ChangeRules&) = default;
+};
+
 // Reads every row of reader once and plans the changes that hide message (UTF-8) under keys: the
 // salt and the masked length coded into band 0's public positions, the sealed message spread over
 // the bands in keyed order, each share placed by the trellis over the band's costs. The caller has
-// checked that the message fits (HiddenLayout::message_room_bytes).
+// checked that the message fits (HiddenLayout::message_room_bytes). Pictures and recordings take
+// HILL costs and may move a value anywhere within its range; other carriers give their rules.
 Status plan_hidden_changes(SampleReader* reader, const QByteArray& message, const HiddenKeys& keys,
+                           const unsigned char* salt, RowProgress* progress, HiddenChanges* changes);
+Status plan_hidden_changes(SampleReader* reader, ChangeRules* rules, const QByteArray& message, const HiddenKeys& keys,
                            const unsigned char* salt, RowProgress* progress, HiddenChanges* changes);
 
 } // namespace quenvale

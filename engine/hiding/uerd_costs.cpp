@@ -69,8 +69,7 @@ float UerdCosts::cost(qint64 index) const {
     const Plane& plane = _planes[p];
     const qint64 offset = index - plane.first;
     const qint64 block = offset / plane.row_length * plane.blocks_wide + offset % plane.row_length / 64;
-    const float inverse = plane.inverse_energy[size_t(block)];
-    return inverse > 0 ? plane.steps[size_t(offset % 64)] * inverse : WET;
+    return cost(int(p), block, int(offset % 64));
 }
 
 } // namespace quenvale

@@ -30,6 +30,13 @@ public:
     // The cost of changing the coefficient at index (JpegCoefficients::at's numbering) by one,
     // up or down alike.
     float cost(qint64 index) const;
+    // The same for a coefficient given by its component, its block there (rows in order) and its
+    // place in the block, as UsableCursor walks them.
+    float cost(int component, qint64 block, int frequency) const {
+        const Plane& plane = _planes[size_t(component)];
+        const float inverse = plane.inverse_energy[size_t(block)];
+        return inverse > 0 ? plane.steps[size_t(frequency)] * inverse : WET;
+    }
 
 private:
     struct Plane {

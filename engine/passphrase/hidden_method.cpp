@@ -17,7 +17,8 @@
 #include "methods/hiding_result.h"
 #include "methods/message_room.h"
 #include "methods/method.h"
-#include "methods/written_output_path.h"
+#include "passphrase/hidden_jpeg_method.h"
+#include "passphrase/hidden_output_path.h"
 
 #include <sodium.h>
 
@@ -30,15 +31,6 @@ namespace {
 
 QString kind_of(const QString& carrier) {
     return method_of(carrier) == Method::audio ? QStringLiteral("audio") : QStringLiteral("image");
-}
-
-qint64 needed_bits(qint64 message_bytes) {
-    return 8 * (message_bytes + HiddenLayout::TAG_BYTES);
-}
-
-// The bits a carrier's hidden form offers a message, in whole bytes as the refusal counts them.
-qint64 available_bits(const HiddenLayout& layout) {
-    return layout.payload_room_bits() / 8 * 8;
 }
 
 // Reads the hidden message of path with keys already derived: the read-back of a file just
@@ -68,20 +60,24 @@ bool takes_hidden_form(const QString& carrier) {
     return (method == Method::image && HAS_IMAGE_LIB) || method == Method::audio;
 }
 
-bool hidden_message_detectable(qint64 message_bytes, qint64 values) {
-    return needed_bits(message_bytes) * 10 > values;
+bool hidden_message_detectable(qint64 message_bytes, qint64 quiet_bits) {
+    return HiddenLayout::needed_bits(message_bytes) > quiet_bits;
 }
 
-Status hidden_room(const QString& carrier, StegoEngine::MessageRoom* room, qint64* values) {
+Status hidden_room(const QString& carrier, StegoEngine::MessageRoom* room, qint64* quiet_bits, const QString& output) {
+#ifdef QUENVALE_HAVE_JPEG
+    if ((output.isEmpty() && stays_jpeg(carrier)) || written_as_jpeg(carrier, output))
+        return hidden_jpeg_room(carrier, room, quiet_bits);
+#endif
     SampleLayout samples;
     if (Status status = read_sample_layout(carrier, &samples); !status.ok())
         return status;
     const HiddenLayout layout(samples);
     room->most_bytes = std::max<qint64>(0, layout.message_room_bytes());
-    room->too_large = [kind = kind_of(carrier), available = available_bits(layout)](qint64 bytes, bool at_least) {
-        return frame_too_large(kind, needed_bits(bytes), available, at_least);
+    room->too_large = [kind = kind_of(carrier), available = layout.offered_bits()](qint64 bytes, bool at_least) {
+        return frame_too_large(kind, HiddenLayout::needed_bits(bytes), available, at_least);
     };
-    *values = samples.elements();
+    *quiet_bits = samples.elements() / 10;
     return {};
 }
 
@@ -95,12 +91,20 @@ StegoResult encode_hidden(const QString& carrier, const QString& message, const 
         QByteArray bytes;
         if (Status status = encode_message_utf8(message, &bytes); !status.ok())
             return {false, status.error()};
+#ifdef QUENVALE_HAVE_JPEG
+        if (written_as_jpeg(carrier, output)) {
+            const StegoResult hidden = encode_hidden_jpeg(carrier, bytes, output, passphrase, progress_cb);
+            sodium_memzero(bytes.data(), size_t(bytes.size()));
+            return hidden;
+        }
+#endif
         std::unique_ptr<SampleReader> reader;
         if (Status status = open_sample_reader(carrier, &reader); !status.ok())
             return {false, status.error()};
         const HiddenLayout layout(reader->layout());
         if (qint64(bytes.size()) > layout.message_room_bytes())
-            return {false, frame_too_large(kind_of(carrier), needed_bits(bytes.size()), available_bits(layout))};
+            return {false,
+                    frame_too_large(kind_of(carrier), HiddenLayout::needed_bits(bytes.size()), layout.offered_bits())};
 
         std::array<unsigned char, HiddenLayout::SALT_BYTES> salt{};
         randombytes_buf(salt.data(), salt.size());
@@ -117,7 +121,7 @@ StegoResult encode_hidden(const QString& carrier, const QString& message, const 
         }
         reader.reset();
 
-        const QString written = written_output_path(carrier, output);
+        const QString written = hidden_output_path(carrier, output);
         QByteArray format = "wav";
         if (method_of(carrier) == Method::image) {
             ImageOutput image_output;
@@ -153,6 +157,10 @@ StegoResult decode_hidden(const QString& steg_file, const SecretBytes& passphras
     return guarded([&]() -> StegoResult {
         if (passphrase.empty())
             return {false, NO_HIDDEN_MESSAGE};
+#ifdef QUENVALE_HAVE_JPEG
+        if (stays_jpeg(steg_file))
+            return decode_hidden_jpeg(steg_file, passphrase, progress_cb);
+#endif
         std::unique_ptr<SampleReader> reader;
         if (!open_sample_reader(steg_file, &reader).ok())
             return {false, NO_HIDDEN_MESSAGE};

@@ -14,17 +14,23 @@ namespace quenvale {
 // there and keep the protected block.
 bool takes_hidden_form(const QString& carrier);
 
-// How much message the hidden form of a carrier takes, with the text that refuses more, and how
-// many values it has (a tenth of them is as much as stays hard to detect). Reads headers only.
-Status hidden_room(const QString& carrier, StegoEngine::MessageRoom* room, qint64* values);
+// How much message the hidden form of a carrier takes, with the text that refuses more, and the
+// payload bits that stay hard to detect in it (a tenth of a bit a value of a picture or recording,
+// a fifth of a bit a usable coefficient of a JPEG). Pictures and recordings are told from their
+// headers; a JPEG that stays one (into output, or into an output not named yet) from a pass over
+// its coefficients.
+Status hidden_room(const QString& carrier, StegoEngine::MessageRoom* room, qint64* quiet_bits,
+                   const QString& output = QString());
 
 // The warning for such a message: it is hidden all the same.
 inline const QString DETECTABLE_MESSAGE = QStringLiteral(
     "⚠  A message this long can be detected in this carrier: use a larger carrier or a shorter message.");
 
-// Whether a message of message_bytes UTF-8 bytes takes more than a tenth of a carrier's values.
-bool hidden_message_detectable(qint64 message_bytes, qint64 values);
+// Whether a message of message_bytes UTF-8 bytes needs more payload bits than stay hard to detect.
+bool hidden_message_detectable(qint64 message_bytes, qint64 quiet_bits);
 
+// A JPEG carrier written into an output named as a JPEG stays a JPEG, the message in its
+// coefficients; every other carrier and output take the values of the output's format.
 StegoResult encode_hidden(const QString& carrier, const QString& message, const QString& output,
                           const SecretBytes& passphrase, const ProgressCallback& progress_cb);
 

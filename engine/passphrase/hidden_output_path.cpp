@@ -26,8 +26,12 @@ bool named_as_jpeg(const QString& path) {
     return ext == u".jpg" || ext == u".jpeg";
 }
 
+bool written_as_jpeg(const QString& carrier, const QString& output) {
+    return named_as_jpeg(output) && stays_jpeg(carrier);
+}
+
 QString hidden_output_path(const QString& carrier, const QString& requested_output) {
-    if (named_as_jpeg(requested_output) && stays_jpeg(carrier))
+    if (written_as_jpeg(carrier, requested_output))
         return requested_output;
     return written_output_path(carrier, requested_output);
 }

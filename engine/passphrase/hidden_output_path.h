@@ -12,6 +12,10 @@ bool stays_jpeg(const QString& carrier);
 // Whether a path is named as a JPEG (".jpg" or ".jpeg", in any case).
 bool named_as_jpeg(const QString& path);
 
+// Whether encoding carrier into output with a passphrase writes a JPEG: a JPEG carrier into an
+// output named as one.
+bool written_as_jpeg(const QString& carrier, const QString& output);
+
 // The path that encoding carrier into requested_output with a passphrase really writes: an output
 // named as a JPEG stays one when the carrier stays a JPEG; otherwise as written_output_path says.
 QString hidden_output_path(const QString& carrier, const QString& requested_output);

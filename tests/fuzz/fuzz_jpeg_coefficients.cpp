@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "crypto/key_cost.h"
+#include "crypto/secret_bytes.h"
 #include "formats/jpeg/jpeg_coefficients.h"
+#include "hiding/read_hidden_message.h"
 #include "hiding/uerd_costs.h"
+#include "hiding/usable_coefficient_reader.h"
 #include "hiding/usable_coefficients.h"
 
 #include <QBuffer>
@@ -16,6 +20,19 @@ namespace {
 // Small enough that a crafted header costs each run little.
 constexpr qint64 BUDGET = qint64(16) * 1024 * 1024;
 
+// The cheapest derivation, so that the hidden form's reading costs each run little.
+const quenvale::KeyCostOverride CHEAP{{1, 8}};
+
+const quenvale::SecretBytes& passphrase() {
+    static const quenvale::SecretBytes bytes = [] {
+        quenvale::SecretBytes made;
+        if (!quenvale::SecretBytes::from_text(QStringLiteral("fuzz passphrase"), &made).ok())
+            std::abort();
+        return made;
+    }();
+    return bytes;
+}
+
 std::unique_ptr<JpegCoefficients> read(QByteArray bytes) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -29,14 +46,26 @@ std::unique_ptr<JpegCoefficients> read(QByteArray bytes) {
 } // namespace
 
 // The JPEG coefficient reader on arbitrary bytes: a reason, or coefficients whose costs are in
-// range and which, when they can be written, read back the same.
+// range, in which the hidden form finds a message or none, and which, when they can be written,
+// read back the same.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::unique_ptr<JpegCoefficients> coefficients =
         read(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
     if (!coefficients)
         return 0;
     std::vector<quint32> usable;
-    if (!quenvale::usable_coefficients(*coefficients, &usable).ok())
+    qint64 count = 0;
+    if (!quenvale::usable_coefficients(*coefficients, &usable).ok() ||
+        !quenvale::count_usable_coefficients(*coefficients, &count).ok() || qint64(usable.size()) != count)
+        std::abort();
+    // Read as a hidden form: a message whose tag checked out or the no-message answer.
+    quenvale::UsableCoefficientReader reader(*coefficients, count);
+    const ProgressCallback none;
+    quenvale::RowProgress progress(none, reader.layout().rows, 0, 90);
+    QByteArray message;
+    const quenvale::Status found =
+        quenvale::read_hidden_message(&reader, {&passphrase(), nullptr, nullptr}, &progress, &message);
+    if (!found.ok() && found.error() != quenvale::NO_HIDDEN_MESSAGE)
         std::abort();
     const quenvale::UerdCosts costs(*coefficients);
     for (const quint32 index : usable) {

@@ -1,0 +1,139 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "passphrase/hidden_jpeg_method.h"
+
+#include "cancellation.h"
+#include "crypto/key_cost.h"
+#include "files/file_io.h"
+#include "formats/jpeg/jpeg_coefficients.h"
+#include "hiding/apply_coefficient_changes.h"
+#include "hiding/hidden_keys.h"
+#include "hiding/hidden_layout.h"
+#include "hiding/jpeg_change_rules.h"
+#include "hiding/plan_hidden_changes.h"
+#include "hiding/read_hidden_message.h"
+#include "hiding/usable_coefficient_reader.h"
+#include "methods/hiding_result.h"
+#include "methods/message_room.h"
+
+#include <QFile>
+
+#include <sodium.h>
+
+#include <array>
+#include <memory>
+
+namespace quenvale {
+
+namespace {
+
+const QString KIND = QStringLiteral("image");
+
+// Coefficients of a 24-megapixel photo fit at 4:2:0 (72 MB) and 4:2:2 (96 MB), not at 4:4:4
+// (144 MB); the planning's own band (the trellis, costs and positions of a million values) and
+// UERD's block energies take about 35 MB more at most.
+constexpr qint64 BUDGET = JpegCoefficients::MEMORY_BUDGET;
+
+struct ReadJpeg {
+    std::unique_ptr<JpegCoefficients> coefficients;
+    qint64 usable = 0;
+};
+
+Status read_jpeg(const QString& path, ReadJpeg* read) {
+    QFile file;
+    if (Status status = open_regular_file(path, &file); !status.ok())
+        return status;
+    if (Status status = JpegCoefficients::read(&file, BUDGET, &read->coefficients); !status.ok())
+        return status;
+    return count_usable_coefficients(*read->coefficients, &read->usable);
+}
+
+Status read_message(const ReadJpeg& jpeg, const HiddenKeySource& key, const ProgressCallback& progress_cb,
+                    QByteArray* message) {
+    UsableCoefficientReader reader(*jpeg.coefficients, jpeg.usable);
+    RowProgress progress(progress_cb, reader.layout().rows, 45, 45);
+    return read_hidden_message(&reader, key, &progress, message);
+}
+
+Status read_back(const QString& path, const QByteArray& message, const HiddenKeys& keys, const unsigned char* salt) {
+    ReadJpeg written;
+    QByteArray found;
+    Status status = read_jpeg(path, &written);
+    if (status.ok())
+        status = read_message(written, {nullptr, &keys, salt}, {}, &found);
+    if (!status.ok())
+        return QStringLiteral("The written file did not give the message back (%1); nothing was replaced.")
+            .arg(status.error());
+    if (found != message)
+        return QStringLiteral("The written file did not give the message back; nothing was replaced.");
+    return {};
+}
+
+} // namespace
+
+Status hidden_jpeg_room(const QString& carrier, StegoEngine::MessageRoom* room, qint64* quiet_bits) {
+    ReadJpeg jpeg;
+    if (Status status = read_jpeg(carrier, &jpeg); !status.ok())
+        return status;
+    const HiddenLayout layout(UsableCoefficientReader(*jpeg.coefficients, jpeg.usable).layout());
+    room->most_bytes = std::max<qint64>(0, layout.message_room_bytes());
+    room->too_large = [available = layout.offered_bits()](qint64 bytes, bool at_least) {
+        return frame_too_large(KIND, HiddenLayout::needed_bits(bytes), available, at_least);
+    };
+    *quiet_bits = jpeg.usable / 5;
+    return {};
+}
+
+StegoResult encode_hidden_jpeg(const QString& carrier, const QByteArray& message, const QString& output,
+                               const SecretBytes& passphrase, const ProgressCallback& progress_cb) {
+    ReadJpeg jpeg;
+    if (Status status = read_jpeg(carrier, &jpeg); !status.ok())
+        return {false, status.error()};
+    HiddenChanges changes;
+    HiddenKeys keys;
+    std::array<unsigned char, HiddenLayout::SALT_BYTES> salt{};
+    {
+        UsableCoefficientReader reader(*jpeg.coefficients, jpeg.usable);
+        const HiddenLayout layout(reader.layout());
+        if (qint64(message.size()) > layout.message_room_bytes())
+            return {false, frame_too_large(KIND, HiddenLayout::needed_bits(message.size()), layout.offered_bits())};
+        randombytes_buf(salt.data(), salt.size());
+        if (Status status = derive_hidden_keys(passphrase, salt.data(), current_key_cost(), &keys); !status.ok())
+            return {false, status.error()};
+        JpegChangeRules rules(*jpeg.coefficients);
+        RowProgress planning(progress_cb, reader.layout().rows, 0, 45);
+        if (Status status = plan_hidden_changes(&reader, &rules, message, keys, salt.data(), &planning, &changes);
+            !status.ok())
+            return {false, status.error()};
+    }
+    apply_coefficient_changes(jpeg.coefficients.get(), changes);
+    if (cancel_requested())
+        return {false, CANCELLED};
+
+    const Status status = write_atomically(
+        output,
+        [&jpeg, &progress_cb](QIODevice* device) -> Status {
+            const Status wrote = jpeg.coefficients->write(device);
+            // The carrier's coefficients give way to the read-back's.
+            jpeg.coefficients.reset();
+            if (wrote.ok() && progress_cb)
+                progress_cb(60);
+            return wrote;
+        },
+        [&](const QString& readable) { return read_back(readable, message, keys, salt.data()); });
+    return hiding_result(status, output, progress_cb);
+}
+
+StegoResult decode_hidden_jpeg(const QString& steg_file, const SecretBytes& passphrase,
+                               const ProgressCallback& progress_cb) {
+    ReadJpeg jpeg;
+    if (Status status = read_jpeg(steg_file, &jpeg); !status.ok())
+        return {false, status.error() == CANCELLED ? CANCELLED : NO_HIDDEN_MESSAGE};
+    QByteArray found;
+    if (Status status = read_message(jpeg, {&passphrase, nullptr, nullptr}, progress_cb, &found); !status.ok())
+        return {false, status.error()};
+    if (progress_cb)
+        progress_cb(100);
+    return {true, QString::fromUtf8(found)};
+}
+
+} // namespace quenvale

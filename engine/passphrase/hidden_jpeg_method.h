@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "crypto/secret_bytes.h"
+#include "status.h"
+#include "stego_engine.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace quenvale {
+
+// The hidden form in a JPEG that stays a JPEG: the same keys, seal, bands and keyed order as in
+// pictures and recordings, over the usable AC coefficients, changed by one with UERD costs, and
+// the file written again from its coefficients with everything else as it was.
+
+// The room, and the payload bits that stay hard to detect: a fifth of a bit a coefficient.
+// Reads the coefficients once.
+Status hidden_jpeg_room(const QString& carrier, StegoEngine::MessageRoom* room, qint64* quiet_bits);
+
+// message: UTF-8.
+StegoResult encode_hidden_jpeg(const QString& carrier, const QByteArray& message, const QString& output,
+                               const SecretBytes& passphrase, const ProgressCallback& progress_cb);
+
+StegoResult decode_hidden_jpeg(const QString& steg_file, const SecretBytes& passphrase,
+                               const ProgressCallback& progress_cb);
+
+} // namespace quenvale
