@@ -2,6 +2,8 @@
 #include "encode_tab.h"
 #include "file_picker_row.h"
 #include "fixtures.h"
+#include "group_thousands.h"
+#include "passphrase/hidden_method.h"
 #include "passphrase_edit.h"
 #include "passphrase_fields.h"
 #include "recording_dialogs.h"
@@ -40,6 +42,7 @@ private slots:
     void changed_carrier_overwrites_edited_output();
     void passphrase_keeps_jpeg_data();
     void passphrase_keeps_jpeg();
+    void jpeg_room_follows_output();
     void refuses_data();
     void refuses();
     void failed_encode_shows_engine_text_data();
@@ -250,6 +253,10 @@ void TestEncodeTab::passphrase_keeps_jpeg() {
     QFETCH(bool, carrier_last);
     QFETCH(QString, output);
     QFETCH(bool, stays_jpeg_note);
+#ifndef QUENVALE_HAVE_JPEG
+    if (stays_jpeg_note)
+        QSKIP("This build writes every JPEG carrier as PNG.");
+#endif
 
     QVERIFY(fixtures::write_picture(_path(QStringLiteral("photo.jpg")), 32, 24));
     QVERIFY(fixtures::write_picture(_path(QStringLiteral("shot.JPEG")), 32, 24));
@@ -283,6 +290,36 @@ void TestEncodeTab::passphrase_keeps_jpeg() {
                              : QStringLiteral("JPEG and GIF carriers will be saved as PNG to preserve LSB data.");
     QCOMPARE(tab.output_note->text(), QStringLiteral("ℹ  ") + note);
     QCOMPARE(tab.output_note->accessibleName(), QStringLiteral("Note: ") + note);
+}
+
+// A JPEG carrier holds less as a JPEG than as the PNG it becomes otherwise: the counter follows
+// the output's name, typed or proposed.
+void TestEncodeTab::jpeg_room_follows_output() {
+#ifndef QUENVALE_HAVE_JPEG
+    QSKIP("This build writes every JPEG carrier as PNG.");
+#endif
+    const QString carrier = _path(QStringLiteral("photo.jpg"));
+    QVERIFY(fixtures::write_picture(carrier, 96, 64));
+    const auto room_for = [&](const QString& output) {
+        StegoEngine::MessageRoom room;
+        qint64 quiet_bits = 0;
+        if (!quenvale::hidden_room(carrier, &room, &quiet_bits, output).ok())
+            return QStringLiteral("(no room)");
+        return QStringLiteral("0 chars / 0 bytes, room for %1 hidden").arg(quenvale::group_thousands(room.most_bytes));
+    };
+    const QString as_jpeg = room_for(_path(QStringLiteral("out.jpg")));
+    const QString as_png = room_for(_path(QStringLiteral("out.png")));
+    QVERIFY(as_jpeg != as_png);
+
+    EncodeTab tab;
+    tab.carrier_picker->set_path(carrier);
+    QTest::keyClicks(tab.passphrase_fields->passphrase_edit, QStringLiteral("pw"));
+    QCOMPARE(tab.char_label->text(), as_jpeg);
+    tab.output_picker->path_edit->clear();
+    QTest::keyClicks(tab.output_picker->path_edit, _path(QStringLiteral("out.png")));
+    QCOMPARE(tab.char_label->text(), as_png);
+    tab.output_picker->set_path(_path(QStringLiteral("out.JPEG")));
+    QCOMPARE(tab.char_label->text(), as_jpeg);
 }
 
 // Checked in order; the first failing one is reported and nothing runs.
