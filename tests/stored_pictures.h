@@ -14,9 +14,9 @@ namespace fixtures {
 
 // The samples of each row packed as PNG stores them: depths below 8 fill a byte from its
 // high bits, 16-bit samples are big-endian.
-inline QByteArray png_rows(int width, int height, int samples_per_pixel, int depth, quint32 sample_limit) {
+inline QByteArray png_rows(int width, int height, int samples_per_pixel, int depth, quint32 sample_limit,
+                           Noise& noise) {
     QByteArray raw;
-    Noise noise;
     for (int y = 0; y < height; ++y) {
         raw.append('\0');
         quint32 bits = 0;
@@ -38,6 +38,29 @@ inline QByteArray png_rows(int width, int height, int samples_per_pixel, int dep
         }
         if (filled > 0)
             raw.append(char(bits << (8 - filled)));
+    }
+    return raw;
+}
+
+inline QByteArray png_rows(int width, int height, int samples_per_pixel, int depth, quint32 sample_limit) {
+    Noise noise;
+    return png_rows(width, height, samples_per_pixel, depth, sample_limit, noise);
+}
+
+// The seven passes of an interlaced picture, each a small picture of its own (none when it would be
+// empty), filled with noise that runs on from one pass to the next.
+inline QByteArray adam7_rows(int width, int height, int samples_per_pixel, int depth, quint32 sample_limit) {
+    static const int START_X[] = {0, 4, 0, 2, 0, 1, 0};
+    static const int START_Y[] = {0, 0, 4, 0, 2, 0, 1};
+    static const int STEP_X[] = {8, 8, 4, 4, 2, 2, 1};
+    static const int STEP_Y[] = {8, 8, 8, 4, 4, 2, 2};
+    QByteArray raw;
+    Noise noise;
+    for (int pass = 0; pass < 7; ++pass) {
+        const int pass_width = width > START_X[pass] ? (width - START_X[pass] + STEP_X[pass] - 1) / STEP_X[pass] : 0;
+        const int pass_height = height > START_Y[pass] ? (height - START_Y[pass] + STEP_Y[pass] - 1) / STEP_Y[pass] : 0;
+        if (pass_width > 0 && pass_height > 0)
+            raw += png_rows(pass_width, pass_height, samples_per_pixel, depth, sample_limit, noise);
     }
     return raw;
 }
@@ -75,7 +98,9 @@ inline QByteArray png_file(int width, int height, const PngForm& form) {
         }
         png += png_chunk("tRNS", trns);
     }
-    png += png_chunk("IDAT", qCompress(png_rows(width, height, samples, form.depth, limit)).mid(4));
+    const QByteArray rows = form.interlaced ? adam7_rows(width, height, samples, form.depth, limit)
+                                            : png_rows(width, height, samples, form.depth, limit);
+    png += png_chunk("IDAT", qCompress(rows).mid(4));
     png += png_chunk("IEND", {});
     return png;
 }

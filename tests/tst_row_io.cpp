@@ -3,10 +3,12 @@
 // form the row readers take must give the very values the whole-picture loader gives, and
 // what the row writers produce must read back unchanged.
 
+#include "cancellation.h"
 #include "fixtures.h"
 #include "formats/bmp/bmp_row_writer.h"
 #include "formats/open_row_reader.h"
 #include "formats/picture/load_rgb_image.h"
+#include "formats/png/png_interlaced_rows.h"
 #include "formats/png/png_row_writer.h"
 #include "noise.h"
 #include "stored_pictures.h"
@@ -100,8 +102,18 @@ private slots:
             {"RGBA 8-bit", {6, 8}},
             {"RGBA 16-bit", {6, 16}},
         };
-        for (const Named& p : pngs)
+        for (const Named& p : pngs) {
             QTest::newRow(p.name) << png_file(W, H, p.form);
+            PngForm interlaced = p.form;
+            interlaced.interlaced = true;
+            QTest::addRow("interlaced %s", p.name) << png_file(W, H, interlaced);
+        }
+        // Smaller than the first passes' spacing: some passes are empty.
+        PngForm tiny{2, 8};
+        tiny.interlaced = true;
+        QTest::newRow("interlaced 1 × 1") << png_file(1, 1, tiny);
+        QTest::newRow("interlaced 3 × 2") << png_file(3, 2, tiny);
+        QTest::newRow("interlaced 1 × 9") << png_file(1, 9, tiny);
         QTest::newRow("BMP 24-bit bottom up") << bmp_file(W, H, {24, false});
         QTest::newRow("BMP 24-bit top down") << bmp_file(W, H, {24, true});
         QTest::newRow("BMP 32-bit bottom up") << bmp_file(W, H, {32, false});
@@ -140,12 +152,57 @@ private slots:
         }
     }
 
-    void other_forms_go_to_the_whole_picture_path_data() {
+    void interlaced_bands_give_the_same_rows_data() {
+        QTest::addColumn<int>("band_rows");
+        for (const int rows : {1, 2, 3, 7, 8, 9, 40})
+            QTest::addRow("%d rows a band", rows) << rows;
+    }
+
+    // Each band reads the file again and keeps its own rows: every band size gives the rows of one.
+    void interlaced_bands_give_the_same_rows() {
+        QFETCH(int, band_rows);
+        PngForm form{0, 4};
+        form.interlaced = true;
+        constexpr int W = 11;
+        constexpr int H = 37;
+        const QString path = _save(QStringLiteral("bands.png"), png_file(W, H, form));
+        const qint64 row_bytes = (W * 4 + 7) / 8;
+        quenvale::PngInterlacedRows whole(path, path, H, row_bytes);
+        quenvale::PngInterlacedRows banded(path, path, H, row_bytes, band_rows * row_bytes);
+        for (int y = 0; y < H; ++y) {
+            const uchar* expected = nullptr;
+            const uchar* got = nullptr;
+            QCOMPARE(whole.next_row(&expected).error(), QString());
+            QCOMPARE(banded.next_row(&got).error(), QString());
+            QVERIFY2(std::equal(got, got + row_bytes, expected), qPrintable(QStringLiteral("row %1").arg(y)));
+        }
+    }
+
+    void a_stop_ends_the_decode_data() {
         QTest::addColumn<QByteArray>("file");
         PngForm interlaced{2, 8};
         interlaced.interlaced = true;
-        QTest::newRow("interlaced PNG") << png_file(8, 8, interlaced);
+        QTest::newRow("interlaced PNG") << png_file(40, 30, interlaced);
+    }
+
+    // The readers that hand a library the file a piece at a time look at a stop between pieces.
+    void a_stop_ends_the_decode() {
+        QFETCH(QByteArray, file);
+        std::unique_ptr<RowReader> reader;
+        QCOMPARE(quenvale::open_row_reader(_save(QStringLiteral("stopped"), file), &reader).error(), QString());
+        QVERIFY(reader);
+        quenvale::CancelFlag stop{true};
+        const quenvale::CancelScope scope(&stop);
+        std::vector<QRgb> row(size_t(reader->width()));
+        QCOMPARE(reader->read_row(row.data()).error(), quenvale::CANCELLED);
+    }
+
+    void other_forms_go_to_the_whole_picture_path_data() {
+        QTest::addColumn<QByteArray>("file");
         QTest::newRow("PNG 16-bit RGB with a colour key") << png_file(8, 8, {2, 16, true});
+        PngForm interlaced_key{2, 16, true};
+        interlaced_key.interlaced = true;
+        QTest::newRow("interlaced PNG 16-bit RGB with a colour key") << png_file(8, 8, interlaced_key);
         QTest::newRow("BMP 8-bit palette") << bmp_file(4, 4, {8, false});
         QTest::newRow("BMP 16-bit") << bmp_file(4, 4, {16, false});
         QTest::newRow("BMP RLE") << bmp_file(4, 4, {8, false, 40, 1});
@@ -211,6 +268,10 @@ private slots:
         QTest::addColumn<qsizetype>("pixels_end"); // the first byte after the last byte of pixel data
         const QByteArray png = png_file(9, 5, {2, 8});
         QTest::newRow("PNG") << png << png.size() - 4; // libspng leaves the CRC of IEND, which holds nothing, unread
+        PngForm interlaced_form{0, 2};
+        interlaced_form.interlaced = true;
+        const QByteArray interlaced = png_file(9, 5, interlaced_form);
+        QTest::newRow("interlaced PNG") << interlaced << interlaced.size() - 4;
         const QByteArray bmp = bmp_file(9, 5, {24, false});
         QTest::newRow("BMP bottom up") << bmp << bmp.size();
         const QByteArray top_down = bmp_file(9, 5, {32, true});
@@ -236,6 +297,10 @@ private slots:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<bool>("checked"); // whether every changed bit must be found
         QTest::newRow("PNG") << png_file(5, 3, {6, 16, false}) << true;
+        // A tRNS chunk would not do: a flip in its name makes it a chunk the reader passes over.
+        PngForm interlaced{3, 4};
+        interlaced.interlaced = true;
+        QTest::newRow("interlaced PNG") << png_file(5, 3, interlaced) << true;
         QTest::newRow("BMP") << bmp_file(3, 3, {32, false, 40, 3}) << false;
     }
 
@@ -252,7 +317,8 @@ private slots:
                 std::vector<QRgb> rows;
                 const quenvale::Status status =
                     read_all_rows(_save(QStringLiteral("flipped"), damaged), &reader, &rows);
-                // A flip that makes the picture look interlaced is left to the whole-picture loader.
+                // A flip that makes the picture 16-bit RGB with a colour key is left to the
+                // whole-picture loader.
                 if (checked && i >= 8)
                     QVERIFY2(!status.ok() || !reader, qPrintable(QStringLiteral("byte %1 bit %2").arg(i).arg(bit)));
             }

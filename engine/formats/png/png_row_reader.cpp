@@ -4,6 +4,7 @@
 #include "formats/png/png_declared_size.h"
 #include "formats/png/png_failure.h"
 #include "formats/png/png_pixel_stream.h"
+#include "formats/png/png_stored_rgb.h"
 #include "formats/png/start_png_reading.h"
 
 #include <QDir>
@@ -11,15 +12,6 @@
 #include <spng.h>
 
 namespace quenvale {
-
-namespace {
-
-// The rounding Qt applies when it turns 16-bit channels into 8-bit ones.
-inline uint reduce_to_8_bits(uint value) {
-    return (value + 128 - ((value + 128) >> 8)) >> 8;
-}
-
-} // namespace
 
 PngRowReader::PngRowReader(const QString& path) : _file(path), _shown(QDir::toNativeSeparators(path)) {}
 
@@ -43,10 +35,6 @@ Status PngRowReader::_start(bool* whole_picture) {
     spng_ihdr header{};
     if (int code = start_png_reading(&_stream, &_context, &header); code != 0)
         return _failure(code);
-    if (header.interlace_method != SPNG_INTERLACE_NONE) {
-        *whole_picture = true;
-        return {};
-    }
     // Qt reads 16-bit RGB with a colour key into shifted channels; steg files written from
     // such a carrier hold the values Qt gives, so it stays with Qt.
     spng_trns key{};
@@ -63,6 +51,8 @@ Status PngRowReader::_start(bool* whole_picture) {
     _height = header.height;
     if (Status status = check_png_declared_size(_shown, _width, _height, _file.size()); !status.ok())
         return status;
+    if (header.interlace_method != SPNG_INTERLACE_NONE)
+        return _start_interlaced(header);
     _sixteen_bit = header.bit_depth == 16;
     const int format = _sixteen_bit ? SPNG_FMT_RGBA16 : SPNG_FMT_RGBA8;
     // 8-bit rows are decoded straight into the caller's row, four bytes a pixel either way.
@@ -73,7 +63,31 @@ Status PngRowReader::_start(bool* whole_picture) {
     return {};
 }
 
+Status PngRowReader::_start_interlaced(const spng_ihdr& header) {
+    _form = {header.color_type, header.bit_depth};
+    if (_form.colour_type == SPNG_COLOR_TYPE_INDEXED) {
+        spng_plte plte{};
+        if (int code = spng_get_plte(_context, &plte); code != 0)
+            return _failure(code);
+        _palette.assign(256, qRgb(0, 0, 0));
+        for (uint32_t i = 0; i < plte.n_entries && i < 256; ++i)
+            _palette[i] = qRgb(plte.entries[i].red, plte.entries[i].green, plte.entries[i].blue);
+    }
+    // The header was all this reading was for: the rows come from the file read again.
+    spng_ctx_free(_context);
+    _context = nullptr;
+    _interlaced = std::make_unique<PngInterlacedRows>(_file.fileName(), _shown, _height, _form.row_bytes(_width));
+    return {};
+}
+
 Status PngRowReader::read_row(QRgb* row) {
+    if (_interlaced) {
+        const uchar* stored = nullptr;
+        if (Status status = _interlaced->next_row(&stored); !status.ok())
+            return status;
+        png_stored_to_rgb(stored, _width, _form, _palette.data(), row);
+        return {};
+    }
     uchar* decoded = _sixteen_bit ? _decoded.data() : reinterpret_cast<uchar*>(row);
     const int code = spng_decode_row(_context, decoded, size_t(_width) * (_sixteen_bit ? 8 : 4));
     if (code != 0 && code != SPNG_EOI)

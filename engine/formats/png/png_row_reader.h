@@ -2,25 +2,29 @@
 #pragma once
 
 #include "formats/picture/row_reader.h"
+#include "formats/png/png_interlaced_rows.h"
 #include "formats/png/png_pixel_stream.h"
+#include "formats/png/png_row_writer.h"
 #include "status.h"
 
 #include <QFile>
+#include <QRgb>
 #include <QString>
 
 #include <memory>
 #include <vector>
 
 struct spng_ctx;
+struct spng_ihdr;
 
 namespace quenvale {
 
-// Reads a non-interlaced PNG row by row through libspng, which holds a row or two of it.
+// Reads a PNG row by row through libspng, which holds a row or two of it; an interlaced one a
+// band of rows at a time (PngInterlacedRows).
 class PngRowReader final : public RowReader {
 public:
     // Opens the PNG at path: fails for a damaged header, succeeds with *reader left empty for
-    // an interlaced picture, whose rows do not come in order, and for 16-bit RGB with a
-    // colour key.
+    // 16-bit RGB with a colour key.
     static Status open(const QString& path, std::unique_ptr<RowReader>* reader);
     ~PngRowReader() override;
 
@@ -29,6 +33,7 @@ public:
 private:
     explicit PngRowReader(const QString& path);
     Status _start(bool* whole_picture);
+    Status _start_interlaced(const spng_ihdr& header);
     QString _failure(int code) const;
 
     QFile _file;
@@ -37,6 +42,10 @@ private:
     spng_ctx* _context = nullptr;
     bool _sixteen_bit = false;
     std::vector<uchar> _decoded; // 16-bit rows only
+    // Interlaced pictures: their stored rows, their form and their palette.
+    std::unique_ptr<PngInterlacedRows> _interlaced;
+    PngPixelForm _form;
+    std::vector<QRgb> _palette;
 };
 
 } // namespace quenvale
