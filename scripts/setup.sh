@@ -16,6 +16,8 @@ packages=(
     # a JPEG carrier's coefficients read and written as they are, without decoding the picture; the
     # benchmark's JPEG steganalysis reads them too
     libjpeg-dev
+    # WebP and GIF carriers read a band of rows at a time
+    libwebp-dev libgif-dev
     # lupdate and lrelease with their CMake functions, for the translations
     qt6-l10n-tools qt6-tools-dev
     # the package test's checks, and the SVG writer of resources/artwork

@@ -10,6 +10,7 @@
 #include "formats/picture/load_rgb_image.h"
 #include "formats/png/png_interlaced_rows.h"
 #include "formats/png/png_row_writer.h"
+#include "formats/webp/webp_row_reader.h"
 #include "noise.h"
 #include "stored_pictures.h"
 
@@ -47,6 +48,23 @@ QImage noise_picture(int width, int height) {
         for (int x = 0; x < width; ++x)
             image.setPixel(x, y, noise.next() | 0xff000000u);
     return image;
+}
+
+QImage noise_argb(int width, int height) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    Noise noise;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, QRgb(noise.next()));
+    return image;
+}
+
+QByteArray qt_file(const QImage& image, const char* format, int quality) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, quality);
+    return bytes;
 }
 
 // Large areas of one colour with sharp edges, like a screenshot.
@@ -114,6 +132,12 @@ private slots:
         QTest::newRow("interlaced 1 × 1") << png_file(1, 1, tiny);
         QTest::newRow("interlaced 3 × 2") << png_file(3, 2, tiny);
         QTest::newRow("interlaced 1 × 9") << png_file(1, 9, tiny);
+        QTest::newRow("WebP lossy") << qt_file(noise_picture(W, H), "webp", 80);
+        QTest::newRow("WebP lossy, many bands") << qt_file(noise_picture(301, 211), "webp", 60);
+        QTest::newRow("WebP lossless") << qt_file(noise_picture(W, H), "webp", 100);
+        QTest::newRow("WebP lossy with alpha") << qt_file(noise_argb(W, H), "webp", 75);
+        QTest::newRow("WebP lossless with alpha") << qt_file(noise_argb(W, H), "webp", 100);
+        QTest::newRow("WebP 1 × 1") << qt_file(noise_picture(1, 1), "webp", 50);
         QTest::newRow("BMP 24-bit bottom up") << bmp_file(W, H, {24, false});
         QTest::newRow("BMP 24-bit top down") << bmp_file(W, H, {24, true});
         QTest::newRow("BMP 32-bit bottom up") << bmp_file(W, H, {32, false});
@@ -183,6 +207,7 @@ private slots:
         PngForm interlaced{2, 8};
         interlaced.interlaced = true;
         QTest::newRow("interlaced PNG") << png_file(40, 30, interlaced);
+        QTest::newRow("WebP") << qt_file(noise_picture(40, 30), "webp", 80);
     }
 
     // The readers that hand a library the file a piece at a time look at a stop between pieces.
@@ -195,6 +220,36 @@ private slots:
         const quenvale::CancelScope scope(&stop);
         std::vector<QRgb> row(size_t(reader->width()));
         QCOMPARE(reader->read_row(row.data()).error(), quenvale::CANCELLED);
+    }
+
+    void webp_bands_give_the_same_rows_data() {
+        QTest::addColumn<int>("quality");
+        QTest::addColumn<int>("band_rows");
+        for (const int quality : {70, 100}) {
+            for (const int rows : {1, 2, 3, 5, 16, 17})
+                QTest::addRow("%s, %d rows a band", quality == 100 ? "lossless" : "lossy", rows) << quality << rows;
+        }
+    }
+
+    // Each band is cropped from a decoding of its own: the rows at its edges come out as one
+    // decoding of the whole picture gives them.
+    void webp_bands_give_the_same_rows() {
+        QFETCH(int, quality);
+        QFETCH(int, band_rows);
+        constexpr int W = 37;
+        constexpr int H = 45;
+        const QString path = _save(QStringLiteral("bands.webp"), qt_file(noise_argb(W, H), "webp", quality));
+        std::unique_ptr<RowReader> whole;
+        std::unique_ptr<RowReader> banded;
+        QCOMPARE(quenvale::WebpRowReader::open(path, &whole).error(), QString());
+        QCOMPARE(quenvale::WebpRowReader::open(path, &banded, qint64(band_rows) * W * 4).error(), QString());
+        std::vector<QRgb> expected(W);
+        std::vector<QRgb> got(W);
+        for (int y = 0; y < H; ++y) {
+            QCOMPARE(whole->read_row(expected.data()).error(), QString());
+            QCOMPARE(banded->read_row(got.data()).error(), QString());
+            QVERIFY2(got == expected, qPrintable(QStringLiteral("row %1").arg(y)));
+        }
     }
 
     void other_forms_go_to_the_whole_picture_path_data() {
@@ -272,6 +327,11 @@ private slots:
         interlaced_form.interlaced = true;
         const QByteArray interlaced = png_file(9, 5, interlaced_form);
         QTest::newRow("interlaced PNG") << interlaced << interlaced.size() - 4;
+        const QByteArray lossy = qt_file(noise_picture(9, 5), "webp", 80);
+        // Less the last byte, which may be the pad byte of an odd-sized chunk and hold nothing.
+        QTest::newRow("WebP lossy") << lossy << lossy.size() - 1;
+        const QByteArray lossless = qt_file(noise_argb(9, 5), "webp", 100);
+        QTest::newRow("WebP lossless") << lossless << lossless.size() - 1;
         const QByteArray bmp = bmp_file(9, 5, {24, false});
         QTest::newRow("BMP bottom up") << bmp << bmp.size();
         const QByteArray top_down = bmp_file(9, 5, {32, true});
@@ -287,7 +347,7 @@ private slots:
             std::vector<QRgb> rows;
             const quenvale::Status status = read_all_rows(_save(QStringLiteral("cut"), file.left(cut)), &reader, &rows);
             // Too short to be known as a picture: the whole-picture loader reports it.
-            if (status.ok() && !reader && cut < 8)
+            if (status.ok() && !reader && cut < 12)
                 continue;
             QVERIFY2(!status.ok(), qPrintable(QStringLiteral("cut at %1 of %2 bytes").arg(cut).arg(file.size())));
         }

@@ -5,6 +5,10 @@
 #include "formats/bmp/bmp_row_reader.h"
 #include "formats/png/png_row_reader.h"
 
+#ifdef QUENVALE_HAVE_WEBP
+#include "formats/webp/webp_row_reader.h"
+#endif
+
 #include <QFile>
 
 namespace quenvale {
@@ -14,12 +18,16 @@ Status open_row_reader(const QString& path, std::unique_ptr<RowReader>* reader) 
     QFile file;
     if (Status status = open_regular_file(path, &file); !status.ok())
         return status;
-    const QByteArray signature = file.read(8);
+    const QByteArray signature = file.read(12);
     file.close();
-    if (signature == QByteArrayView("\x89PNG\r\n\x1a\n"))
+    if (signature.startsWith("\x89PNG\r\n\x1a\n"))
         return PngRowReader::open(path, reader);
     if (signature.startsWith("BM"))
         return BmpRowReader::open(path, reader);
+#ifdef QUENVALE_HAVE_WEBP
+    if (signature.startsWith("RIFF") && signature.mid(8) == "WEBP")
+        return WebpRowReader::open(path, reader);
+#endif
     return {};
 }
 
