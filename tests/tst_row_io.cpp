@@ -6,6 +6,7 @@
 #include "cancellation.h"
 #include "fixtures.h"
 #include "formats/bmp/bmp_row_writer.h"
+#include "formats/gif/gif_row_reader.h"
 #include "formats/open_row_reader.h"
 #include "formats/picture/load_rgb_image.h"
 #include "formats/png/png_interlaced_rows.h"
@@ -138,6 +139,20 @@ private slots:
         QTest::newRow("WebP lossy with alpha") << qt_file(noise_argb(W, H), "webp", 75);
         QTest::newRow("WebP lossless with alpha") << qt_file(noise_argb(W, H), "webp", 100);
         QTest::newRow("WebP 1 × 1") << qt_file(noise_picture(1, 1), "webp", 50);
+        const auto gif = [](GifForm form) { return gif_file(form); };
+        QTest::newRow("GIF") << gif({W, H});
+        QTest::newRow("GIF of 1-bit indices") << gif({W, H, 0, 0, 0, 0, 1});
+        QTest::newRow("GIF interlaced") << gif({W, 19, 0, 0, 0, 0, 8, true});
+        QTest::newRow("GIF interlaced, 5 rows") << gif({W, 5, 0, 0, 0, 0, 4, true});
+        QTest::newRow("GIF transparent") << gif({W, H, 0, 0, 0, 0, 2, false, 1});
+        QTest::newRow("GIF with a local colour table") << gif({W, H, 0, 0, 0, 0, 8, false, -1, true});
+        QTest::newRow("GIF of three frames") << gif({W, H, 0, 0, 0, 0, 8, false, 3, false, 3});
+        QTest::newRow("GIF frame inside its screen") << gif({W, H, 3, 2, 7, 4});
+        QByteArray white_screen = gif({W, H, 3, 2, 7, 4, 2});
+        white_screen[11] = 7; // a background past the 4 colours
+        QTest::newRow("GIF frame on a screen of no colour in its table") << white_screen;
+        QTest::newRow("GIF with indices past its colour table") << gif({W, H, 0, 0, 0, 0, 2, false, -1, false, 1, 1});
+        QTest::newRow("GIF interlaced transparent frame inside its screen") << gif({W, 20, 2, 3, 9, 13, 4, true, 0});
         QTest::newRow("BMP 24-bit bottom up") << bmp_file(W, H, {24, false});
         QTest::newRow("BMP 24-bit top down") << bmp_file(W, H, {24, true});
         QTest::newRow("BMP 32-bit bottom up") << bmp_file(W, H, {32, false});
@@ -208,6 +223,8 @@ private slots:
         interlaced.interlaced = true;
         QTest::newRow("interlaced PNG") << png_file(40, 30, interlaced);
         QTest::newRow("WebP") << qt_file(noise_picture(40, 30), "webp", 80);
+        QTest::newRow("GIF") << gif_file({40, 30});
+        QTest::newRow("GIF interlaced") << gif_file({40, 30, 0, 0, 0, 0, 8, true});
     }
 
     // The readers that hand a library the file a piece at a time look at a stop between pieces.
@@ -220,6 +237,31 @@ private slots:
         const quenvale::CancelScope scope(&stop);
         std::vector<QRgb> row(size_t(reader->width()));
         QCOMPARE(reader->read_row(row.data()).error(), quenvale::CANCELLED);
+    }
+
+    void gif_bands_give_the_same_rows_data() {
+        QTest::addColumn<int>("band_rows");
+        for (const int rows : {1, 2, 3, 7, 8, 9, 40})
+            QTest::addRow("%d rows a band", rows) << rows;
+    }
+
+    // An interlaced frame's band reads the file again and keeps its own rows.
+    void gif_bands_give_the_same_rows() {
+        QFETCH(int, band_rows);
+        constexpr int W = 11;
+        constexpr int H = 37;
+        const QString path = _save(QStringLiteral("bands.gif"), gif_file({W, H, 0, 0, 0, 0, 8, true}));
+        std::unique_ptr<RowReader> whole;
+        std::unique_ptr<RowReader> banded;
+        QCOMPARE(quenvale::GifRowReader::open(path, &whole).error(), QString());
+        QCOMPARE(quenvale::GifRowReader::open(path, &banded, qint64(band_rows) * W).error(), QString());
+        std::vector<QRgb> expected(W);
+        std::vector<QRgb> got(W);
+        for (int y = 0; y < H; ++y) {
+            QCOMPARE(whole->read_row(expected.data()).error(), QString());
+            QCOMPARE(banded->read_row(got.data()).error(), QString());
+            QVERIFY2(got == expected, qPrintable(QStringLiteral("row %1").arg(y)));
+        }
     }
 
     void webp_bands_give_the_same_rows_data() {
@@ -255,6 +297,10 @@ private slots:
     void other_forms_go_to_the_whole_picture_path_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::newRow("PNG 16-bit RGB with a colour key") << png_file(8, 8, {2, 16, true});
+        QTest::newRow("GIF interlaced, 4 rows") << gif_file({8, 4, 0, 0, 0, 0, 8, true});
+        QTest::newRow("GIF frame with its own colours, inside its screen")
+            << gif_file({8, 8, 2, 2, 3, 3, 8, false, -1, true});
+        QTest::newRow("GIF frame past its screen") << gif_file({8, 8, 4, 4, 5, 5});
         PngForm interlaced_key{2, 16, true};
         interlaced_key.interlaced = true;
         QTest::newRow("interlaced PNG 16-bit RGB with a colour key") << png_file(8, 8, interlaced_key);
@@ -327,6 +373,10 @@ private slots:
         interlaced_form.interlaced = true;
         const QByteArray interlaced = png_file(9, 5, interlaced_form);
         QTest::newRow("interlaced PNG") << interlaced << interlaced.size() - 4;
+        const QByteArray gif = gif_file({9, 5});
+        QTest::newRow("GIF") << gif << gif.size() - 1; // the trailer holds nothing
+        const QByteArray interlaced_gif = gif_file({9, 12, 0, 0, 0, 0, 8, true});
+        QTest::newRow("GIF interlaced") << interlaced_gif << interlaced_gif.size() - 1;
         const QByteArray lossy = qt_file(noise_picture(9, 5), "webp", 80);
         // Less the last byte, which may be the pad byte of an odd-sized chunk and hold nothing.
         QTest::newRow("WebP lossy") << lossy << lossy.size() - 1;

@@ -5,6 +5,9 @@
 #include "formats/bmp/bmp_row_reader.h"
 #include "formats/png/png_row_reader.h"
 
+#ifdef QUENVALE_HAVE_GIF
+#include "formats/gif/gif_row_reader.h"
+#endif
 #ifdef QUENVALE_HAVE_WEBP
 #include "formats/webp/webp_row_reader.h"
 #endif
@@ -24,6 +27,10 @@ Status open_row_reader(const QString& path, std::unique_ptr<RowReader>* reader) 
         return PngRowReader::open(path, reader);
     if (signature.startsWith("BM"))
         return BmpRowReader::open(path, reader);
+#ifdef QUENVALE_HAVE_GIF
+    if (signature.startsWith("GIF8"))
+        return GifRowReader::open(path, reader);
+#endif
 #ifdef QUENVALE_HAVE_WEBP
     if (signature.startsWith("RIFF") && signature.mid(8) == "WEBP")
         return WebpRowReader::open(path, reader);
