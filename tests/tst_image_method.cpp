@@ -342,13 +342,13 @@ void TestImageMethod::unreadable_carriers_data() {
     QTest::newRow("more pixels than bytes")
         << "huge.png" << huge
         << "Cannot read image %1: its header declares 300,000,000 pixel values, more than its 90 bytes can hold.";
-    // The whole-picture path (an interlaced PNG takes it) needs only the header to refuse a
-    // picture too large to decode.
-    const QByteArray interlaced_header =
-        fixtures::be32(30000) + fixtures::be32(10000) + QByteArray::fromHex("0802000001");
+    // The whole-picture path (16-bit RGB with a colour key takes it) needs only the header to refuse
+    // a picture too large to decode.
+    const QByteArray keyed_header = fixtures::be32(30000) + fixtures::be32(10000) + QByteArray::fromHex("1002000000");
     QTest::newRow("above the pixel limit")
         << "huge.png"
-        << QByteArray::fromHex("89504e470d0a1a0a") + fixtures::png_chunk("IHDR", interlaced_header) + huge.sliced(33)
+        << QByteArray::fromHex("89504e470d0a1a0a") + fixtures::png_chunk("IHDR", keyed_header) +
+               fixtures::png_chunk("tRNS", QByteArray(6, '\1')) + huge.sliced(33)
         << "Image too large: 30,000 × 10,000 pixels is above the limit of 250,000,000 pixels.";
 }
 
