@@ -15,7 +15,6 @@
 #include <vector>
 
 struct spng_ctx;
-struct spng_ihdr;
 
 namespace quenvale {
 
@@ -33,19 +32,16 @@ public:
 private:
     explicit PngRowReader(const QString& path);
     Status _start(bool* whole_picture);
-    Status _start_interlaced(const spng_ihdr& header);
     QString _failure(int code) const;
 
     QFile _file;
     PngPixelStream _stream{&_file};
     QString _shown;
     spng_ctx* _context = nullptr;
-    bool _sixteen_bit = false;
-    std::vector<uchar> _decoded; // 16-bit rows only
-    // Interlaced pictures: their stored rows, their form and their palette.
-    std::unique_ptr<PngInterlacedRows> _interlaced;
     PngPixelForm _form;
-    std::vector<QRgb> _palette;
+    std::vector<QRgb> _palette; // palette pictures only
+    std::vector<uchar> _stored; // the row as stored
+    std::unique_ptr<PngInterlacedRows> _interlaced;
 };
 
 } // namespace quenvale

@@ -3,14 +3,28 @@
 
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace quenvale {
 
 namespace {
 
-// Grey of fewer bits than 8 (or a palette index): the value of pixel x, packed from a byte's high bits.
-inline uint packed_value(const uchar* stored, qint64 x, int depth) {
-    const qint64 bit = x * depth;
-    return (stored[bit >> 3] >> (8 - depth - (bit & 7))) & ((1u << depth) - 1);
+// Values of fewer bits than 8, packed from a byte's high bits, each the colour colours gives it. A
+// byte like the one before it (a flat area) copies the pixels already made.
+void unpack(const uchar* stored, qint64 width, int depth, const QRgb* colours, QRgb* row) {
+    const int per_byte = 8 / depth;
+    const uint mask = (1u << depth) - 1;
+    const qint64 whole_bytes = width / per_byte;
+    for (qint64 i = 0; i < whole_bytes; ++i, row += per_byte) {
+        if (i > 0 && stored[i] == stored[i - 1]) {
+            std::copy(row - per_byte, row, row);
+            continue;
+        }
+        for (int k = 0; k < per_byte; ++k)
+            row[k] = colours[(stored[i] >> (8 - depth * (k + 1))) & mask];
+    }
+    for (int k = 0; k < width - whole_bytes * per_byte; ++k)
+        row[k] = colours[(stored[whole_bytes] >> (8 - depth * (k + 1))) & mask];
 }
 
 inline uint wide_to_8(const uchar* p) {
@@ -25,11 +39,11 @@ void png_stored_to_rgb(const uchar* stored, qint64 width, PngPixelForm form, con
     case 0: // grey
     case 4: // grey and alpha
         if (depth < 8) {
-            const uint top = (1u << depth) - 1;
-            for (qint64 x = 0; x < width; ++x) {
-                const int grey = int(packed_value(stored, x, depth) * 255 / top);
-                row[x] = qRgb(grey, grey, grey);
-            }
+            const int top = (1 << depth) - 1;
+            QRgb greys[16];
+            for (int v = 0; v <= top; ++v)
+                greys[v] = qRgb(v * 255 / top, v * 255 / top, v * 255 / top);
+            unpack(stored, width, depth, greys, row);
         } else {
             const int step = (form.colour_type == 4 ? 2 : 1) * depth / 8;
             for (qint64 x = 0; x < width; ++x, stored += step) {
@@ -43,8 +57,7 @@ void png_stored_to_rgb(const uchar* stored, qint64 width, PngPixelForm form, con
             for (qint64 x = 0; x < width; ++x)
                 row[x] = palette[stored[x]];
         } else {
-            for (qint64 x = 0; x < width; ++x)
-                row[x] = palette[packed_value(stored, x, depth)];
+            unpack(stored, width, depth, palette, row);
         }
         return;
     default: { // RGB, RGBA
