@@ -20,6 +20,8 @@
 #include <QFile>
 #include <QImageReader>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -223,7 +225,10 @@ StegoResult StegoEngine::decode_image(const QString& steg_path, const ProgressCa
                     if (Status read = rows->read_row(row.data()); !read.ok())
                         return read;
                     const QRgb* pixel = row.data();
-                    if (walk.walk_to((y + 1) * width, 3, [&] { return low_bits(*pixel++); }))
+                    // A row of one colour (a flat picture's) has its bits walked in one piece.
+                    const bool flat = std::all_of(row.begin(), row.end(), [&](QRgb value) { return value == row[0]; });
+                    if (flat ? walk.walk_repeated_to((y + 1) * width, 3, low_bits(row[0]))
+                             : walk.walk_to((y + 1) * width, 3, [&] { return low_bits(*pixel++); }))
                         break;
                 }
                 return {};
