@@ -10,7 +10,9 @@
 #include <QImageWriter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -45,11 +47,13 @@ int run_streamed_bench(const QString& program, bool quick) {
     const int w = sizes.photo_width;
     const int h = sizes.photo_height;
     std::fprintf(stderr, "Making pictures in %s\n", qPrintable(dir.path()));
-    {
-        QImageWriter lossy(o(QStringLiteral("photo.webp")));
+    // The WebP output is lossless, which is read back only up to 12 million pixels: its carrier is that large.
+    const QSize twelve(std::min(w, 4000), std::min(h, 3000));
+    for (const auto& [name, size] : {std::pair{"photo.webp", QSize(w, h)}, std::pair{"twelve.webp", twelve}}) {
+        QImageWriter lossy(o(QLatin1String(name)));
         lossy.setQuality(90);
-        if (!lossy.write(photo_like(w, h))) {
-            std::fprintf(stderr, "quenvale-bench: cannot write the WebP carrier\n");
+        if (!lossy.write(photo_like(size.width(), size.height()))) {
+            std::fprintf(stderr, "quenvale-bench: cannot write the WebP carriers\n");
             return 2;
         }
     }
@@ -90,11 +94,11 @@ int run_streamed_bench(const QString& program, bool quick) {
              floor_name, floor});
     }
     // libwebp's encoder takes a whole picture: a WebP output is written whole.
-    rows.push_back({QStringLiteral("WebP lossy: hide -> WebP (whole)"),
-                    measure({QStringLiteral("encode"), o(QStringLiteral("photo.webp")),
+    rows.push_back({QStringLiteral("WebP %1 x %2: hide -> WebP (whole)").arg(twelve.width()).arg(twelve.height()),
+                    measure({QStringLiteral("encode"), o(QStringLiteral("twelve.webp")),
                              o(QStringLiteral("message.txt")), o(QStringLiteral("out.webp"))}),
                     QStringLiteral("Qt decodes it whole"),
-                    measure({QStringLiteral("qt-load"), o(QStringLiteral("photo.webp"))})});
+                    measure({QStringLiteral("qt-load"), o(QStringLiteral("twelve.webp"))})});
     rows.push_back({QStringLiteral("dense 1-bit PNG %1 x %1: find (none)").arg(dense_side),
                     measure({QStringLiteral("decode"), o(QStringLiteral("dense.png")), QStringLiteral("none")}),
                     {},

@@ -31,6 +31,7 @@ private slots:
     void capacity_limit();
     void unreadable_carriers_data();
     void unreadable_carriers();
+    void webp_output_past_what_is_read_back();
     void missing_image_library();
     void steg_over_its_own_carrier();
     void extraction_without_message();
@@ -350,6 +351,19 @@ void TestImageMethod::unreadable_carriers_data() {
         << QByteArray::fromHex("89504e470d0a1a0a") + fixtures::png_chunk("IHDR", keyed_header) +
                fixtures::png_chunk("tRNS", QByteArray(6, '\1')) + huge.sliced(33)
         << "Image too large: 30,000 × 10,000 pixels is above the limit of 250,000,000 pixels.";
+}
+
+// A lossless WebP is read only up to a size, so an output past it is refused before it is written.
+void TestImageMethod::webp_output_past_what_is_read_back() {
+    const QString carrier = path(QStringLiteral("twelve_million.png"));
+    fixtures::write_file(carrier, fixtures::make_png(4000, 3001, 0, QByteArray(4000 * 3001, '\x40')));
+    const QString out = path(QStringLiteral("twelve_million.webp"));
+    const StegoResult encoded = StegoEngine::encode_image(carrier, MESSAGE, out);
+    QCOMPARE(encoded.ok, false);
+    QCOMPARE(encoded.text,
+             QStringLiteral("A WebP output of 12,004,000 pixels could not be read back: a lossless WebP is "
+                            "read only up to 12,000,000 pixels. Save it as PNG."));
+    QVERIFY(!QFile::exists(out));
 }
 
 void TestImageMethod::unreadable_carriers() {

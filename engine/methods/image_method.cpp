@@ -9,6 +9,7 @@
 #include "formats/png/png_row_writer.h"
 #include "frame/message_frame.h"
 #include "frame/message_walk.h"
+#include "group_thousands.h"
 #include "guarded.h"
 #include "has_image_lib.h"
 #include "methods/hiding_result.h"
@@ -16,12 +17,14 @@
 #include "methods/method.h"
 #include "methods/written_output_path.h"
 #include "stego_engine.h"
+#ifdef QUENVALE_HAVE_WEBP
+#include "formats/webp/webp_row_reader.h"
+#endif
 
 #include <QFile>
 #include <QImageReader>
 
 #include <algorithm>
-
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -181,6 +184,15 @@ StegoResult StegoEngine::encode_image(const QString& carrier_path, const QString
         quenvale::ImageOutput output;
         if (Status status = quenvale::resolve_image_output(written, &output); !status.ok())
             return {false, status.error()};
+#ifdef QUENVALE_HAVE_WEBP
+        // A WebP output is lossless, which is read back only up to a size: one past it is refused
+        // before anything is written.
+        if (output.format == "webp" && count > quenvale::WebpRowReader::MAX_LOSSLESS_PIXELS)
+            return {false, QStringLiteral("A WebP output of %1 pixels could not be read back: a lossless WebP is read "
+                                          "only up to %2 pixels. Save it as PNG.")
+                               .arg(quenvale::group_thousands(count),
+                                    quenvale::group_thousands(quenvale::WebpRowReader::MAX_LOSSLESS_PIXELS))};
+#endif
         // Only PNG and BMP are written row by row; other outputs take the whole picture.
         if (reader && output.format != "png" && output.format != "bmp") {
             reader.reset();
