@@ -59,9 +59,9 @@ Status PngInterlacedRows::_read_band() {
         return _failure(started);
     if (int code = spng_decode_image(context.get(), nullptr, 0, SPNG_FMT_RAW, SPNG_DECODE_PROGRESSIVE); code != 0)
         return _failure(code);
-    for (qint64 decoded = 0;; ++decoded) {
-        // A row of a wide picture takes a while: a stop is looked at often enough.
-        if ((decoded & 63) == 0 && cancel_requested())
+    for (;;) {
+        // Every row, decoded for this band or not: a band may go through the whole file first.
+        if (cancel_requested())
             return CANCELLED;
         spng_row_info info{};
         // The end may come without a last row when the last passes hold no pixels.
