@@ -412,10 +412,14 @@ private slots:
         interlaced.interlaced = true;
         QTest::newRow("interlaced PNG") << png_file(5, 3, interlaced) << true;
         QTest::newRow("BMP") << bmp_file(3, 3, {32, false, 40, 3}) << false;
+        QTest::newRow("GIF interlaced") << gif_file({5, 9, 0, 0, 0, 0, 2, true}) << false;
+        QTest::newRow("GIF frame inside its screen") << gif_file({5, 4, 1, 1, 3, 2, 2, false, 1}) << false;
+        QTest::newRow("WebP lossy") << qt_file(noise_picture(5, 3), "webp", 60) << false;
+        QTest::newRow("WebP lossless with alpha") << qt_file(noise_argb(3, 3), "webp", 100) << false;
     }
 
-    // Every chunk of a PNG carries a CRC, so a flipped bit anywhere fails; a BMP
-    // has no check and only must not crash.
+    // Every chunk of a PNG carries a CRC, so a flipped bit anywhere fails; a BMP, a GIF and a
+    // WebP have no check and only must not crash.
     void flipped_bits_never_crash() {
         QFETCH(QByteArray, file);
         QFETCH(bool, checked);
