@@ -59,6 +59,7 @@ QByteArray flat_interlaced_png(int width, int height, int depth, int colour_type
            fixtures::png_chunk("IDAT", qCompress(QByteArray(raw, '\0'), 9).mid(4)) + fixtures::png_chunk("IEND", {});
 }
 
+#ifdef QUENVALE_HAVE_WEBP
 // A lossless WebP whose header declares width × height pixels, and little else.
 QByteArray lossless_webp_header(quint32 width, quint32 height) {
     const quint32 size_bits = (width - 1) | ((height - 1) << 14);
@@ -66,6 +67,7 @@ QByteArray lossless_webp_header(quint32 width, quint32 height) {
     const QByteArray chunk = "VP8L" + le32(quint32(vp8l.size())) + vp8l;
     return "RIFF" + le32(quint32(4 + chunk.size())) + "WEBP" + chunk;
 }
+#endif
 
 // A 16 × 16 RGB picture, interlaced or not, with extra chunks between its header and its pixels.
 QByteArray png_with_chunks(bool interlaced, const QByteArrayList& extra) {
@@ -247,6 +249,7 @@ void TestHostileInput::clear_result_data() {
             << "wide.bmp" << wide_bmp << operation << false
             << "Image too wide: %1 is 2,000,000 × 1 pixels, wider than the limit of 1,000,000 pixels a row.";
 
+#ifdef QUENVALE_HAVE_WEBP
     // libwebp holds a lossless picture whole while it decodes it: one past what that may take is
     // refused from its header.
     const QByteArray lossless = lossless_webp_header(16383, 15000);
@@ -254,6 +257,7 @@ void TestHostileInput::clear_result_data() {
         QTest::addRow("lossless WebP of 16383 × 15000 in 8 KB, %s", operation)
             << "lossless.webp" << lossless << operation << false
             << "a lossless WebP of 245,745,000 pixels needs more memory than a picture may take";
+#endif
     // Interlaced pictures are read a band of rows at a time, in bounded memory however many rows:
     // 250 million 1-bit pixels in 30 KB, and 16-bit colour whose rows take two bands.
     QTest::newRow("interlaced 1-bit PNG of 15811 × 15811 in 30 KB, decode")

@@ -355,6 +355,9 @@ void TestImageMethod::unreadable_carriers_data() {
 
 // A lossless WebP is read only up to a size, so an output past it is refused before it is written.
 void TestImageMethod::webp_output_past_what_is_read_back() {
+#ifndef QUENVALE_HAVE_WEBP
+    QSKIP("WebP is read whole through Qt here");
+#endif
     const QString carrier = path(QStringLiteral("twelve_million.png"));
     fixtures::write_file(carrier, fixtures::make_png(4000, 3001, 0, QByteArray(4000 * 3001, '\x40')));
     const QString out = path(QStringLiteral("twelve_million.webp"));

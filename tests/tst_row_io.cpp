@@ -6,12 +6,16 @@
 #include "cancellation.h"
 #include "fixtures.h"
 #include "formats/bmp/bmp_row_writer.h"
+#ifdef QUENVALE_HAVE_GIF
 #include "formats/gif/gif_row_reader.h"
+#endif
 #include "formats/open_row_reader.h"
 #include "formats/picture/load_rgb_image.h"
 #include "formats/png/png_interlaced_rows.h"
 #include "formats/png/png_row_writer.h"
+#ifdef QUENVALE_HAVE_WEBP
 #include "formats/webp/webp_row_reader.h"
+#endif
 #include "noise.h"
 #include "stored_pictures.h"
 
@@ -51,6 +55,7 @@ QImage noise_picture(int width, int height) {
     return image;
 }
 
+#ifdef QUENVALE_HAVE_WEBP
 QImage noise_argb(int width, int height) {
     QImage image(width, height, QImage::Format_ARGB32);
     Noise noise;
@@ -67,6 +72,7 @@ QByteArray qt_file(const QImage& image, const char* format, int quality) {
     image.save(&buffer, format, quality);
     return bytes;
 }
+#endif
 
 // Large areas of one colour with sharp edges, like a screenshot.
 QImage flat_picture(int width, int height) {
@@ -133,12 +139,15 @@ private slots:
         QTest::newRow("interlaced 1 × 1") << png_file(1, 1, tiny);
         QTest::newRow("interlaced 3 × 2") << png_file(3, 2, tiny);
         QTest::newRow("interlaced 1 × 9") << png_file(1, 9, tiny);
+#ifdef QUENVALE_HAVE_WEBP
         QTest::newRow("WebP lossy") << qt_file(noise_picture(W, H), "webp", 80);
         QTest::newRow("WebP lossy, many bands") << qt_file(noise_picture(301, 211), "webp", 60);
         QTest::newRow("WebP lossless") << qt_file(noise_picture(W, H), "webp", 100);
         QTest::newRow("WebP lossy with alpha") << qt_file(noise_argb(W, H), "webp", 75);
         QTest::newRow("WebP lossless with alpha") << qt_file(noise_argb(W, H), "webp", 100);
         QTest::newRow("WebP 1 × 1") << qt_file(noise_picture(1, 1), "webp", 50);
+#endif
+#ifdef QUENVALE_HAVE_GIF
         const auto gif = [](GifForm form) { return gif_file(form); };
         QTest::newRow("GIF") << gif({W, H});
         QTest::newRow("GIF of 1-bit indices") << gif({W, H, 0, 0, 0, 0, 1});
@@ -153,6 +162,7 @@ private slots:
         QTest::newRow("GIF frame on a screen of no colour in its table") << white_screen;
         QTest::newRow("GIF with indices past its colour table") << gif({W, H, 0, 0, 0, 0, 2, false, -1, false, 1, 1});
         QTest::newRow("GIF interlaced transparent frame inside its screen") << gif({W, 20, 2, 3, 9, 13, 4, true, 0});
+#endif
         QTest::newRow("BMP 24-bit bottom up") << bmp_file(W, H, {24, false});
         QTest::newRow("BMP 24-bit top down") << bmp_file(W, H, {24, true});
         QTest::newRow("BMP 32-bit bottom up") << bmp_file(W, H, {32, false});
@@ -222,9 +232,13 @@ private slots:
         PngForm interlaced{2, 8};
         interlaced.interlaced = true;
         QTest::newRow("interlaced PNG") << png_file(40, 30, interlaced);
+#ifdef QUENVALE_HAVE_WEBP
         QTest::newRow("WebP") << qt_file(noise_picture(40, 30), "webp", 80);
+#endif
+#ifdef QUENVALE_HAVE_GIF
         QTest::newRow("GIF") << gif_file({40, 30});
         QTest::newRow("GIF interlaced") << gif_file({40, 30, 0, 0, 0, 0, 8, true});
+#endif
     }
 
     // The readers that hand a library the file a piece at a time look at a stop between pieces.
@@ -239,6 +253,7 @@ private slots:
         QCOMPARE(reader->read_row(row.data()).error(), quenvale::CANCELLED);
     }
 
+#ifdef QUENVALE_HAVE_GIF
     void gif_bands_give_the_same_rows_data() {
         QTest::addColumn<int>("band_rows");
         for (const int rows : {1, 2, 3, 7, 8, 9, 40})
@@ -264,6 +279,8 @@ private slots:
         }
     }
 
+#endif
+#ifdef QUENVALE_HAVE_WEBP
     void webp_bands_give_the_same_rows_data() {
         QTest::addColumn<int>("quality");
         QTest::addColumn<int>("band_rows");
@@ -294,13 +311,17 @@ private slots:
         }
     }
 
+#endif
+
     void other_forms_go_to_the_whole_picture_path_data() {
         QTest::addColumn<QByteArray>("file");
         QTest::newRow("PNG 16-bit RGB with a colour key") << png_file(8, 8, {2, 16, true});
+#ifdef QUENVALE_HAVE_GIF
         QTest::newRow("GIF interlaced, 4 rows") << gif_file({8, 4, 0, 0, 0, 0, 8, true});
         QTest::newRow("GIF frame with its own colours, inside its screen")
             << gif_file({8, 8, 2, 2, 3, 3, 8, false, -1, true});
         QTest::newRow("GIF frame past its screen") << gif_file({8, 8, 4, 4, 5, 5});
+#endif
         PngForm interlaced_key{2, 16, true};
         interlaced_key.interlaced = true;
         QTest::newRow("interlaced PNG 16-bit RGB with a colour key") << png_file(8, 8, interlaced_key);
@@ -373,15 +394,19 @@ private slots:
         interlaced_form.interlaced = true;
         const QByteArray interlaced = png_file(9, 5, interlaced_form);
         QTest::newRow("interlaced PNG") << interlaced << interlaced.size() - 4;
+#ifdef QUENVALE_HAVE_GIF
         const QByteArray gif = gif_file({9, 5});
         QTest::newRow("GIF") << gif << gif.size() - 1; // the trailer holds nothing
         const QByteArray interlaced_gif = gif_file({9, 12, 0, 0, 0, 0, 8, true});
         QTest::newRow("GIF interlaced") << interlaced_gif << interlaced_gif.size() - 1;
+#endif
+#ifdef QUENVALE_HAVE_WEBP
         const QByteArray lossy = qt_file(noise_picture(9, 5), "webp", 80);
         // Less the last byte, which may be the pad byte of an odd-sized chunk and hold nothing.
         QTest::newRow("WebP lossy") << lossy << lossy.size() - 1;
         const QByteArray lossless = qt_file(noise_argb(9, 5), "webp", 100);
         QTest::newRow("WebP lossless") << lossless << lossless.size() - 1;
+#endif
         const QByteArray bmp = bmp_file(9, 5, {24, false});
         QTest::newRow("BMP bottom up") << bmp << bmp.size();
         const QByteArray top_down = bmp_file(9, 5, {32, true});
@@ -412,10 +437,14 @@ private slots:
         interlaced.interlaced = true;
         QTest::newRow("interlaced PNG") << png_file(5, 3, interlaced) << true;
         QTest::newRow("BMP") << bmp_file(3, 3, {32, false, 40, 3}) << false;
+#ifdef QUENVALE_HAVE_GIF
         QTest::newRow("GIF interlaced") << gif_file({5, 9, 0, 0, 0, 0, 2, true}) << false;
         QTest::newRow("GIF frame inside its screen") << gif_file({5, 4, 1, 1, 3, 2, 2, false, 1}) << false;
+#endif
+#ifdef QUENVALE_HAVE_WEBP
         QTest::newRow("WebP lossy") << qt_file(noise_picture(5, 3), "webp", 60) << false;
         QTest::newRow("WebP lossless with alpha") << qt_file(noise_argb(3, 3), "webp", 100) << false;
+#endif
     }
 
     // Every chunk of a PNG carries a CRC, so a flipped bit anywhere fails; a BMP, a GIF and a
