@@ -216,8 +216,8 @@ private slots:
         constexpr int H = 37;
         const QString path = _save(QStringLiteral("bands.png"), png_file(W, H, form));
         const qint64 row_bytes = (W * 4 + 7) / 8;
-        quenvale::PngInterlacedRows whole(path, path, H, row_bytes);
-        quenvale::PngInterlacedRows banded(path, path, H, row_bytes, band_rows * row_bytes);
+        quenvale::PngInterlacedRows whole(path, path, W, H, 4);
+        quenvale::PngInterlacedRows banded(path, path, W, H, 4, band_rows * row_bytes);
         for (int y = 0; y < H; ++y) {
             const uchar* expected = nullptr;
             const uchar* got = nullptr;

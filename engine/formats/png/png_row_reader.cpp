@@ -65,7 +65,8 @@ Status PngRowReader::_start(bool* whole_picture) {
         // The header was all this reading was for: the rows come from the file read again.
         spng_ctx_free(_context);
         _context = nullptr;
-        _interlaced = std::make_unique<PngInterlacedRows>(_file.fileName(), _shown, _height, _stored.size());
+        _interlaced = std::make_unique<PngInterlacedRows>(_file.fileName(), _shown, _width, _height,
+                                                          _form.samples() * _form.depth);
         return {};
     }
     // Rows as stored, turned into words here: libspng's own conversion of a few-bit row is several

@@ -81,7 +81,8 @@ Status PngSampleReader::_start() {
         // The header was all this reading was for: the rows come from the file read again.
         spng_ctx_free(_context);
         _context = nullptr;
-        _interlaced = std::make_unique<PngInterlacedRows>(_file.fileName(), _shown, header.height, _stored.size());
+        _interlaced = std::make_unique<PngInterlacedRows>(_file.fileName(), _shown, _width, header.height,
+                                                          _form.samples() * _form.depth);
         return {};
     }
     if (int code = spng_decode_image(_context, nullptr, 0, SPNG_FMT_RAW, SPNG_DECODE_PROGRESSIVE); code != 0)
