@@ -7,6 +7,7 @@
 //   quenvale-bench --quick    small carriers, one run each (a few seconds)
 //   quenvale-bench --png-settings   time and size of Qt's PNG writer across its quality setting
 //   quenvale-bench --row-io [--quick]   the row by row picture reader and writers beside Qt
+//   quenvale-bench --streamed [--quick]   WebP, GIF and interlaced PNG carriers read a band at a time, beside Qt
 //   quenvale-bench --bounds [--quick]   only the rows of the memory bounds (see bound_rows)
 //   quenvale-bench --passphrase   protecting and opening a message beside the key derivation alone
 //   quenvale-bench --hidden [--quick]   the hidden form: changes per message bit, and hiding in a 24 MP photo
@@ -24,6 +25,7 @@
 #include "bench_jpeg_hidden.h"
 #include "bench_passphrase.h"
 #include "bench_row_io.h"
+#include "bench_streamed.h"
 #include "bench_streams.h"
 #include "child_commands.h"
 #include "formats/picture/image_output.h"
@@ -390,6 +392,8 @@ int main(int argc, char** argv) {
         return run_jpeg_hidden_bench(QCoreApplication::applicationFilePath(), quick);
     if (args.contains(QStringLiteral("--streams")))
         return run_streams_bench(QCoreApplication::applicationFilePath(), quick);
+    if (args.contains(QStringLiteral("--streamed")))
+        return run_streamed_bench(QCoreApplication::applicationFilePath(), quick);
     if (args.contains(QStringLiteral("--row-io")))
         return run_row_io_bench(QCoreApplication::applicationFilePath(), quick);
     const bool settings = args.contains(QStringLiteral("--png-settings"));

@@ -18,6 +18,8 @@ packages=(
     libjpeg-dev
     # TIFF carriers read and written row by row
     libtiff-dev
+    # WebP and GIF carriers read a band of rows at a time
+    libwebp-dev libgif-dev
     # lupdate and lrelease with their CMake functions, for the translations
     qt6-l10n-tools qt6-tools-dev
     # the package test's checks, and the SVG writer of resources/artwork

@@ -10,13 +10,17 @@
 
 #include <QByteArray>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace fixtures {
 
 // The samples of each row packed as PNG stores them: depths below 8 fill a byte from its
 // high bits, 16-bit samples are big-endian.
-inline QByteArray png_rows(int width, int height, int samples_per_pixel, int depth, quint32 sample_limit) {
+inline QByteArray png_rows(int width, int height, int samples_per_pixel, int depth, quint32 sample_limit,
+                           Noise& noise) {
     QByteArray raw;
-    Noise noise;
     for (int y = 0; y < height; ++y) {
         raw.append('\0');
         quint32 bits = 0;
@@ -38,6 +42,29 @@ inline QByteArray png_rows(int width, int height, int samples_per_pixel, int dep
         }
         if (filled > 0)
             raw.append(char(bits << (8 - filled)));
+    }
+    return raw;
+}
+
+inline QByteArray png_rows(int width, int height, int samples_per_pixel, int depth, quint32 sample_limit) {
+    Noise noise;
+    return png_rows(width, height, samples_per_pixel, depth, sample_limit, noise);
+}
+
+// The seven passes of an interlaced picture, each a small picture of its own (none when it would be
+// empty), filled with noise that runs on from one pass to the next.
+inline QByteArray adam7_rows(int width, int height, int samples_per_pixel, int depth, quint32 sample_limit) {
+    static const int START_X[] = {0, 4, 0, 2, 0, 1, 0};
+    static const int START_Y[] = {0, 0, 4, 0, 2, 0, 1};
+    static const int STEP_X[] = {8, 8, 4, 4, 2, 2, 1};
+    static const int STEP_Y[] = {8, 8, 8, 4, 4, 2, 2};
+    QByteArray raw;
+    Noise noise;
+    for (int pass = 0; pass < 7; ++pass) {
+        const int pass_width = width > START_X[pass] ? (width - START_X[pass] + STEP_X[pass] - 1) / STEP_X[pass] : 0;
+        const int pass_height = height > START_Y[pass] ? (height - START_Y[pass] + STEP_Y[pass] - 1) / STEP_Y[pass] : 0;
+        if (pass_width > 0 && pass_height > 0)
+            raw += png_rows(pass_width, pass_height, samples_per_pixel, depth, sample_limit, noise);
     }
     return raw;
 }
@@ -75,9 +102,104 @@ inline QByteArray png_file(int width, int height, const PngForm& form) {
         }
         png += png_chunk("tRNS", trns);
     }
-    png += png_chunk("IDAT", qCompress(png_rows(width, height, samples, form.depth, limit)).mid(4));
+    const QByteArray rows = form.interlaced ? adam7_rows(width, height, samples, form.depth, limit)
+                                            : png_rows(width, height, samples, form.depth, limit);
+    png += png_chunk("IDAT", qCompress(rows).mid(4));
     png += png_chunk("IEND", {});
     return png;
+}
+
+// A GIF's first frame on its logical screen, and what comes around it.
+struct GifForm {
+    int screen_width;
+    int screen_height;
+    int left = 0; // the frames' place and size; a size of 0 fills the screen
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    int depth = 8; // bits of a colour index
+    bool interlaced = false;
+    int transparent = -1; // the transparent index, or none
+    bool local_colours = false;
+    int frames = 1;
+    int table_depth = 0; // bits of the colour table's size, when fewer than an index's
+};
+
+// Colour indices coded as LZW of codes one bit wider than an index, the table cleared before it
+// grows, so nothing here has to build the dictionary.
+inline QByteArray gif_pixel_data(int depth, const QByteArray& indices) {
+    const int code_size = std::max(depth, 2);
+    const quint32 clear = 1u << code_size;
+    const int width = code_size + 1;
+    const qsizetype codes_between_clears = (qsizetype(1) << code_size) - 2;
+    QByteArray packed;
+    quint32 acc = 0;
+    int filled = 0;
+    const auto emit_code = [&](quint32 code) {
+        acc |= code << filled;
+        filled += width;
+        while (filled >= 8) {
+            packed.append(char(acc & 0xFF));
+            acc >>= 8;
+            filled -= 8;
+        }
+    };
+    emit_code(clear);
+    for (qsizetype i = 0; i < indices.size(); ++i) {
+        if (i > 0 && i % codes_between_clears == 0)
+            emit_code(clear);
+        emit_code(static_cast<uchar>(indices[i]));
+    }
+    emit_code(clear + 1);
+    if (filled > 0)
+        packed.append(char(acc & 0xFF));
+    QByteArray data(1, char(code_size));
+    for (qsizetype at = 0; at < packed.size(); at += 255) {
+        const QByteArray block = packed.mid(at, 255);
+        data += char(block.size()) + block;
+    }
+    return data + char(0);
+}
+
+inline QByteArray gif_file(const GifForm& form) {
+    const int colours = 1 << form.depth;
+    const int table_depth = form.table_depth > 0 ? form.table_depth : form.depth;
+    const int width = form.width > 0 ? form.width : form.screen_width;
+    const int height = form.height > 0 ? form.height : form.screen_height;
+    Noise noise;
+    const auto colour_table = [&] {
+        QByteArray table;
+        for (int i = 0; i < (3 << table_depth); ++i)
+            table.append(char(noise.next()));
+        return table;
+    };
+    QByteArray gif = QByteArray("GIF89a") + le16(quint16(form.screen_width)) + le16(quint16(form.screen_height)) +
+                     char(0x80 | (table_depth - 1)) + char(0) + char(0) + colour_table();
+    for (int frame = 0; frame < form.frames; ++frame) {
+        if (form.transparent >= 0)
+            gif += QByteArray::fromHex("21f90401") + le16(10) + char(form.transparent) + char(0);
+        gif += char(0x2C) + le16(quint16(form.left)) + le16(quint16(form.top)) + le16(quint16(width)) +
+               le16(quint16(height)) +
+               char((form.interlaced ? 0x40 : 0) | (form.local_colours ? 0x80 | (table_depth - 1) : 0));
+        if (form.local_colours)
+            gif += colour_table();
+        // Rows in raster order, then stored in the order of the four passes when interlaced.
+        std::vector<QByteArray> rows(static_cast<size_t>(height));
+        for (QByteArray& row : rows)
+            for (int x = 0; x < width; ++x)
+                row.append(char(noise.next() % quint64(colours)));
+        QByteArray indices;
+        if (form.interlaced) {
+            for (const auto& [start, step] : {std::pair{0, 8}, std::pair{4, 8}, std::pair{2, 4}, std::pair{1, 2}})
+                for (int y = start; y < height; y += step)
+                    indices += rows[size_t(y)];
+        } else {
+            for (const QByteArray& row : rows)
+                indices += row;
+        }
+        gif += gif_pixel_data(form.depth, indices);
+    }
+    return gif + char(0x3B);
 }
 
 struct BmpForm {

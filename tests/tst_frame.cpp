@@ -25,6 +25,8 @@ private slots:
     void scanner_finds_marker_across_checks();
     void held_window_gives_same_message_data();
     void held_window_gives_same_message();
+    void flat_rows_give_the_same_message_data();
+    void flat_rows_give_the_same_message();
     void scanner_memory_is_bounded();
 };
 
@@ -148,8 +150,9 @@ struct Walked {
     QList<int> reports;
 };
 
-// The extraction walk over a stream of units of unit_bits each, with a scanner that keeps held bytes.
-Walked walk_stream(const Bits& bits, int unit_bits, qsizetype held) {
+// The extraction walk over a stream of units of unit_bits each, with a scanner that keeps held bytes;
+// with flat_rows, a row whose units are all alike goes to walk_repeated_to, as a row of one colour does.
+Walked walk_stream(const Bits& bits, int unit_bits, qsizetype held, bool flat_rows = false) {
     const qint64 units = (qint64(bits.size()) + unit_bits - 1) / unit_bits;
     Walked walked;
     const ProgressCallback progress = [&](int percent) { walked.reports << percent; };
@@ -157,13 +160,27 @@ Walked walk_stream(const Bits& bits, int unit_bits, qsizetype held) {
     const auto walk_carrier = [&](quenvale::MessageWalk& walk) -> quenvale::Status {
         std::size_t next = 0;
         for (qint64 end = 0; end < units;) {
+            const qint64 start = end;
             end = std::min(units, end + 777);
-            const bool done = walk.walk_to(end, unit_bits, [&] {
+            const auto next_unit = [&] {
                 unsigned unit = 0;
                 for (int b = 0; b < unit_bits; ++b, ++next)
                     unit = (unit << 1) | (next < bits.size() ? bits[next] : 0u);
                 return unit;
-            });
+            };
+            const std::size_t row_bits = std::size_t(end - start) * std::size_t(unit_bits);
+            const bool flat =
+                flat_rows && next + row_bits <= bits.size() &&
+                std::equal(bits.begin() + std::ptrdiff_t(next + unit_bits),
+                           bits.begin() + std::ptrdiff_t(next + row_bits), bits.begin() + std::ptrdiff_t(next));
+            bool done = false;
+            if (flat) {
+                const unsigned value = next_unit();
+                next += row_bits - std::size_t(unit_bits);
+                done = walk.walk_repeated_to(end, unit_bits, value);
+            } else {
+                done = walk.walk_to(end, unit_bits, next_unit);
+            }
             if (done)
                 break;
         }
@@ -237,6 +254,37 @@ void TestFrame::held_window_gives_same_message() {
     if (before.size() < 100'000) {
         const QString literal = StegoEngine::_bits_to_text(bits);
         QCOMPARE(windowed.message, literal.left(literal.indexOf(StegoEngine::DELIMITER)));
+    }
+}
+
+void TestFrame::flat_rows_give_the_same_message_data() {
+    QTest::addColumn<QByteArray>("before"); // the bytes before the marker
+    QTest::addColumn<int>("unit_bits");
+    QTest::addColumn<bool>("marker");
+    // Bytes of one 3-bit unit repeated: 101 gives 10110110 11011011 01101101 again and again.
+    const QByteArray repeated_101 = QByteArray::fromHex("b6db6d").repeated(4000);
+    QTest::newRow("a run of one unit, then the marker") << repeated_101 << 3 << true;
+    QTest::newRow("a run, a change, a run, then the marker")
+        << repeated_101 + "change" + QByteArray::fromHex("db6db6").repeated(3000) << 3 << true;
+    QTest::newRow("a run and no marker") << repeated_101 << 3 << false;
+    QTest::newRow("1-bit units of one value, then the marker") << QByteArray(9000, '\xff') << 1 << true;
+    QTest::newRow("1-bit units of zero and no marker") << QByteArray(9000, '\0') << 1 << false;
+    QTest::newRow("a run inside the window") << QByteArray::fromHex("b6db6d").repeated(10) << 3 << true;
+}
+
+// A row of one colour walked in one piece, its middle passed over where the scanner lets bytes go,
+// finds what walking it unit by unit finds, with the same progress.
+void TestFrame::flat_rows_give_the_same_message() {
+    QFETCH(QByteArray, before);
+    QFETCH(int, unit_bits);
+    QFETCH(bool, marker);
+    Bits bits = bits_of(marker ? before + StegoEngine::DELIMITER.toLatin1() : before);
+    for (const qsizetype held : {qsizetype(64), quenvale::DelimiterScanner::HELD_BYTES}) {
+        const Walked flat = walk_stream(bits, unit_bits, held, true);
+        const Walked unit_by_unit = walk_stream(bits, unit_bits, held);
+        QCOMPARE(flat.found, marker);
+        QCOMPARE(flat.message, unit_by_unit.message);
+        QCOMPARE(flat.reports, unit_by_unit.reports);
     }
 }
 

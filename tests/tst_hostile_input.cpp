@@ -86,6 +86,38 @@ QByteArray bmp_without_pixels(quint32 width, quint32 height) {
            le32(0) + le32(2835) + le32(2835) + le32(0) + le32(0) + QByteArray(3, '\x0A');
 }
 
+// An interlaced PNG of one colour: its seven passes of zero rows, deflated to about a thousandth.
+QByteArray flat_interlaced_png(int width, int height, int depth, int colour_type) {
+    static const int START_X[] = {0, 4, 0, 2, 0, 1, 0};
+    static const int START_Y[] = {0, 0, 4, 0, 2, 0, 1};
+    static const int STEP_X[] = {8, 8, 4, 4, 2, 2, 1};
+    static const int STEP_Y[] = {8, 8, 8, 4, 4, 2, 2};
+    const int bits = depth * (colour_type == 2 ? 3 : 1);
+    qsizetype raw = 0;
+    for (int pass = 0; pass < 7; ++pass) {
+        const qsizetype pass_width =
+            width > START_X[pass] ? (width - START_X[pass] + STEP_X[pass] - 1) / STEP_X[pass] : 0;
+        const qsizetype pass_height =
+            height > START_Y[pass] ? (height - START_Y[pass] + STEP_Y[pass] - 1) / STEP_Y[pass] : 0;
+        if (pass_width > 0)
+            raw += pass_height * (1 + (pass_width * bits + 7) / 8);
+    }
+    const QByteArray header =
+        be32(quint32(width)) + be32(quint32(height)) + char(depth) + char(colour_type) + QByteArray::fromHex("000001");
+    return QByteArray::fromHex("89504e470d0a1a0a") + fixtures::png_chunk("IHDR", header) +
+           fixtures::png_chunk("IDAT", qCompress(QByteArray(raw, '\0'), 9).mid(4)) + fixtures::png_chunk("IEND", {});
+}
+
+#ifdef QUENVALE_HAVE_WEBP
+// A lossless WebP whose header declares width × height pixels, and little else.
+QByteArray lossless_webp_header(quint32 width, quint32 height) {
+    const quint32 size_bits = (width - 1) | ((height - 1) << 14);
+    const QByteArray vp8l = QByteArray(1, '\x2f') + le32(size_bits) + QByteArray(8 * 1024, '\0');
+    const QByteArray chunk = "VP8L" + le32(quint32(vp8l.size())) + vp8l;
+    return "RIFF" + le32(quint32(4 + chunk.size())) + "WEBP" + chunk;
+}
+#endif
+
 // A 16 × 16 RGB picture, interlaced or not, with extra chunks between its header and its pixels.
 QByteArray png_with_chunks(bool interlaced, const QByteArrayList& extra) {
     QByteArray rows;
@@ -266,8 +298,26 @@ void TestHostileInput::clear_result_data() {
             << "wide.bmp" << wide_bmp << operation << false
             << "Image too wide: %1 is 2,000,000 × 1 pixels, wider than the limit of 1,000,000 pixels a row.";
 
-    // Only the pixels matter: large text and colour-profile chunks are left unread, as Qt's
-    // reader of the interlaced twin lets them go.
+#ifdef QUENVALE_HAVE_WEBP
+    // libwebp holds a lossless picture whole while it decodes it: one past what that may take is
+    // refused from its header.
+    const QByteArray lossless = lossless_webp_header(16383, 15000);
+    for (const char* operation : {"decode", "encode"})
+        QTest::addRow("lossless WebP of 16383 × 15000 in 8 KB, %s", operation)
+            << "lossless.webp" << lossless << operation << false
+            << "a lossless WebP of 245,745,000 pixels needs more memory than a picture may take";
+#endif
+    // Interlaced pictures are read a band of rows at a time, in bounded memory however many rows:
+    // 250 million 1-bit pixels in 30 KB, and 16-bit colour whose rows take two bands.
+    QTest::newRow("interlaced 1-bit PNG of 15811 × 15811 in 30 KB, decode")
+        << "dense.png" << flat_interlaced_png(15811, 15811, 1, 0) << "decode" << false
+        << "No hidden message found in image.";
+    QTest::newRow("interlaced 16-bit PNG of 2600 × 2600, decode")
+        << "deep.png" << flat_interlaced_png(2600, 2600, 16, 2) << "decode" << false
+        << "No hidden message found in image.";
+
+    // Only the pixels matter: large text and colour-profile chunks are left unread, interlaced
+    // or not.
     for (const bool interlaced : {false, true}) {
         const char* form = interlaced ? "interlaced" : "not interlaced";
         QByteArrayList texts;
@@ -287,9 +337,6 @@ void TestHostileInput::clear_result_data() {
                     {"a text that inflates to 40 MiB", deep_text},
                     {"a colour profile that inflates to 40 MiB", deep_profile}};
         for (const auto& row : rows) {
-            // Qt's reader keeps an interlaced picture's text in memory, past the companion's cap here.
-            if (interlaced && &row.png == &many_texts)
-                continue;
             QTest::addRow("PNG, %s, with %s, decode", form, row.what)
                 << "chunks.png" << row.png << "decode" << false << "No hidden message found in image.";
             QTest::addRow("PNG, %s, with %s, encode", form, row.what)

@@ -31,6 +31,7 @@ private slots:
     void capacity_limit();
     void unreadable_carriers_data();
     void unreadable_carriers();
+    void webp_output_past_what_is_read_back();
     void missing_image_library();
     void steg_over_its_own_carrier();
     void extraction_without_message();
@@ -342,14 +343,30 @@ void TestImageMethod::unreadable_carriers_data() {
     QTest::newRow("more pixels than bytes")
         << "huge.png" << huge
         << "Cannot read image %1: its header declares 300,000,000 pixel values, more than its 90 bytes can hold.";
-    // The whole-picture path (an interlaced PNG takes it) needs only the header to refuse a
-    // picture too large to decode.
-    const QByteArray interlaced_header =
-        fixtures::be32(30000) + fixtures::be32(10000) + QByteArray::fromHex("0802000001");
+    // The whole-picture path (16-bit RGB with a colour key takes it) needs only the header to refuse
+    // a picture too large to decode.
+    const QByteArray keyed_header = fixtures::be32(30000) + fixtures::be32(10000) + QByteArray::fromHex("1002000000");
     QTest::newRow("above the pixel limit")
         << "huge.png"
-        << QByteArray::fromHex("89504e470d0a1a0a") + fixtures::png_chunk("IHDR", interlaced_header) + huge.sliced(33)
+        << QByteArray::fromHex("89504e470d0a1a0a") + fixtures::png_chunk("IHDR", keyed_header) +
+               fixtures::png_chunk("tRNS", QByteArray(6, '\1')) + huge.sliced(33)
         << "Image too large: 30,000 × 10,000 pixels is above the limit of 250,000,000 pixels.";
+}
+
+// A lossless WebP is read only up to a size, so an output past it is refused before it is written.
+void TestImageMethod::webp_output_past_what_is_read_back() {
+#ifndef QUENVALE_HAVE_WEBP
+    QSKIP("WebP is read whole through Qt here");
+#endif
+    const QString carrier = path(QStringLiteral("twelve_million.png"));
+    fixtures::write_file(carrier, fixtures::make_png(4000, 3001, 0, QByteArray(4000 * 3001, '\x40')));
+    const QString out = path(QStringLiteral("twelve_million.webp"));
+    const StegoResult encoded = StegoEngine::encode_image(carrier, MESSAGE, out);
+    QCOMPARE(encoded.ok, false);
+    QCOMPARE(encoded.text,
+             QStringLiteral("A WebP output of 12,004,000 pixels could not be read back: a lossless WebP is "
+                            "read only up to 12,000,000 pixels. Save it as PNG."));
+    QVERIFY(!QFile::exists(out));
 }
 
 void TestImageMethod::unreadable_carriers() {

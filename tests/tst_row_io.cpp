@@ -3,16 +3,24 @@
 // form the row readers take must give the very values the whole-picture loader gives, and
 // what the row writers produce must read back unchanged.
 
+#include "cancellation.h"
 #include "fixtures.h"
 #include "formats/bmp/bmp_row_writer.h"
+#ifdef QUENVALE_HAVE_GIF
+#include "formats/gif/gif_row_reader.h"
+#endif
 #include "formats/open_row_reader.h"
 #include "formats/picture/load_rgb_image.h"
+#include "formats/png/png_interlaced_rows.h"
 #include "formats/png/png_row_writer.h"
 #ifdef QUENVALE_HAVE_TIFF
 #include "formats/tiff/tiff_row_writer.h"
 #endif
 #include "cancellation.h"
 #include "formats/samples/open_samples.h"
+#ifdef QUENVALE_HAVE_WEBP
+#include "formats/webp/webp_row_reader.h"
+#endif
 #include "noise.h"
 #include "stored_pictures.h"
 #include "streamed_pictures.h"
@@ -54,6 +62,25 @@ QImage noise_picture(int width, int height) {
             image.setPixel(x, y, noise.next() | 0xff000000u);
     return image;
 }
+
+#ifdef QUENVALE_HAVE_WEBP
+QImage noise_argb(int width, int height) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    Noise noise;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, QRgb(noise.next()));
+    return image;
+}
+
+QByteArray qt_file(const QImage& image, const char* format, int quality) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, quality);
+    return bytes;
+}
+#endif
 
 // Large areas of one colour with sharp edges, like a screenshot.
 QImage flat_picture(int width, int height) {
@@ -125,8 +152,42 @@ private slots:
             {"RGBA 8-bit", {6, 8}},
             {"RGBA 16-bit", {6, 16}},
         };
-        for (const Named& p : pngs)
+        for (const Named& p : pngs) {
             QTest::newRow(p.name) << png_file(W, H, p.form);
+            PngForm interlaced = p.form;
+            interlaced.interlaced = true;
+            QTest::addRow("interlaced %s", p.name) << png_file(W, H, interlaced);
+        }
+        // Smaller than the first passes' spacing: some passes are empty.
+        PngForm tiny{2, 8};
+        tiny.interlaced = true;
+        QTest::newRow("interlaced 1 × 1") << png_file(1, 1, tiny);
+        QTest::newRow("interlaced 3 × 2") << png_file(3, 2, tiny);
+        QTest::newRow("interlaced 1 × 9") << png_file(1, 9, tiny);
+#ifdef QUENVALE_HAVE_WEBP
+        QTest::newRow("WebP lossy") << qt_file(noise_picture(W, H), "webp", 80);
+        QTest::newRow("WebP lossy, many bands") << qt_file(noise_picture(301, 211), "webp", 60);
+        QTest::newRow("WebP lossless") << qt_file(noise_picture(W, H), "webp", 100);
+        QTest::newRow("WebP lossy with alpha") << qt_file(noise_argb(W, H), "webp", 75);
+        QTest::newRow("WebP lossless with alpha") << qt_file(noise_argb(W, H), "webp", 100);
+        QTest::newRow("WebP 1 × 1") << qt_file(noise_picture(1, 1), "webp", 50);
+#endif
+#ifdef QUENVALE_HAVE_GIF
+        const auto gif = [](GifForm form) { return gif_file(form); };
+        QTest::newRow("GIF") << gif({W, H});
+        QTest::newRow("GIF of 1-bit indices") << gif({W, H, 0, 0, 0, 0, 1});
+        QTest::newRow("GIF interlaced") << gif({W, 19, 0, 0, 0, 0, 8, true});
+        QTest::newRow("GIF interlaced, 5 rows") << gif({W, 5, 0, 0, 0, 0, 4, true});
+        QTest::newRow("GIF transparent") << gif({W, H, 0, 0, 0, 0, 2, false, 1});
+        QTest::newRow("GIF with a local colour table") << gif({W, H, 0, 0, 0, 0, 8, false, -1, true});
+        QTest::newRow("GIF of three frames") << gif({W, H, 0, 0, 0, 0, 8, false, 3, false, 3});
+        QTest::newRow("GIF frame inside its screen") << gif({W, H, 3, 2, 7, 4});
+        QByteArray white_screen = gif({W, H, 3, 2, 7, 4, 2});
+        white_screen[11] = 7; // a background past the 4 colours
+        QTest::newRow("GIF frame on a screen of no colour in its table") << white_screen;
+        QTest::newRow("GIF with indices past its colour table") << gif({W, H, 0, 0, 0, 0, 2, false, -1, false, 1, 1});
+        QTest::newRow("GIF interlaced transparent frame inside its screen") << gif({W, 20, 2, 3, 9, 13, 4, true, 0});
+#endif
         QTest::newRow("BMP 24-bit bottom up") << bmp_file(W, H, {24, false});
         QTest::newRow("BMP 24-bit top down") << bmp_file(W, H, {24, true});
         QTest::newRow("BMP 32-bit bottom up") << bmp_file(W, H, {32, false});
@@ -173,12 +234,130 @@ private slots:
         }
     }
 
-    void other_forms_go_to_the_whole_picture_path_data() {
+    void interlaced_bands_give_the_same_rows_data() {
+        QTest::addColumn<int>("band_rows");
+        for (const int rows : {1, 2, 3, 7, 8, 9, 40})
+            QTest::addRow("%d rows a band", rows) << rows;
+    }
+
+    // Each band reads the file again and keeps its own rows: every band size gives the rows of one.
+    void interlaced_bands_give_the_same_rows() {
+        QFETCH(int, band_rows);
+        PngForm form{0, 4};
+        form.interlaced = true;
+        constexpr int W = 11;
+        constexpr int H = 37;
+        const QString path = _save(QStringLiteral("bands.png"), png_file(W, H, form));
+        const qint64 row_bytes = (W * 4 + 7) / 8;
+        quenvale::PngInterlacedRows whole(path, path, W, H, 4);
+        quenvale::PngInterlacedRows banded(path, path, W, H, 4, band_rows * row_bytes);
+        for (int y = 0; y < H; ++y) {
+            const uchar* expected = nullptr;
+            const uchar* got = nullptr;
+            QCOMPARE(whole.next_row(&expected).error(), QString());
+            QCOMPARE(banded.next_row(&got).error(), QString());
+            QVERIFY2(std::equal(got, got + row_bytes, expected), qPrintable(QStringLiteral("row %1").arg(y)));
+        }
+    }
+
+    void a_stop_ends_the_decode_data() {
         QTest::addColumn<QByteArray>("file");
         PngForm interlaced{2, 8};
         interlaced.interlaced = true;
-        QTest::newRow("interlaced PNG") << png_file(8, 8, interlaced);
+        QTest::newRow("interlaced PNG") << png_file(40, 30, interlaced);
+#ifdef QUENVALE_HAVE_WEBP
+        QTest::newRow("WebP") << qt_file(noise_picture(40, 30), "webp", 80);
+#endif
+#ifdef QUENVALE_HAVE_GIF
+        QTest::newRow("GIF") << gif_file({40, 30});
+        QTest::newRow("GIF interlaced") << gif_file({40, 30, 0, 0, 0, 0, 8, true});
+#endif
+    }
+
+    // The readers that hand a library the file a piece at a time look at a stop between pieces.
+    void a_stop_ends_the_decode() {
+        QFETCH(QByteArray, file);
+        std::unique_ptr<RowReader> reader;
+        QCOMPARE(quenvale::open_row_reader(_save(QStringLiteral("stopped"), file), &reader).error(), QString());
+        QVERIFY(reader);
+        quenvale::CancelFlag stop{true};
+        const quenvale::CancelScope scope(&stop);
+        std::vector<QRgb> row(size_t(reader->width()));
+        QCOMPARE(reader->read_row(row.data()).error(), quenvale::CANCELLED);
+    }
+
+#ifdef QUENVALE_HAVE_GIF
+    void gif_bands_give_the_same_rows_data() {
+        QTest::addColumn<int>("band_rows");
+        for (const int rows : {1, 2, 3, 7, 8, 9, 40})
+            QTest::addRow("%d rows a band", rows) << rows;
+    }
+
+    // An interlaced frame's band reads the file again and keeps its own rows.
+    void gif_bands_give_the_same_rows() {
+        QFETCH(int, band_rows);
+        constexpr int W = 11;
+        constexpr int H = 37;
+        const QString path = _save(QStringLiteral("bands.gif"), gif_file({W, H, 0, 0, 0, 0, 8, true}));
+        std::unique_ptr<RowReader> whole;
+        std::unique_ptr<RowReader> banded;
+        QCOMPARE(quenvale::GifRowReader::open(path, &whole).error(), QString());
+        QCOMPARE(quenvale::GifRowReader::open(path, &banded, qint64(band_rows) * W).error(), QString());
+        std::vector<QRgb> expected(W);
+        std::vector<QRgb> got(W);
+        for (int y = 0; y < H; ++y) {
+            QCOMPARE(whole->read_row(expected.data()).error(), QString());
+            QCOMPARE(banded->read_row(got.data()).error(), QString());
+            QVERIFY2(got == expected, qPrintable(QStringLiteral("row %1").arg(y)));
+        }
+    }
+
+#endif
+#ifdef QUENVALE_HAVE_WEBP
+    void webp_bands_give_the_same_rows_data() {
+        QTest::addColumn<int>("quality");
+        QTest::addColumn<int>("band_rows");
+        for (const int quality : {70, 100}) {
+            for (const int rows : {1, 2, 3, 5, 16, 17})
+                QTest::addRow("%s, %d rows a band", quality == 100 ? "lossless" : "lossy", rows) << quality << rows;
+        }
+    }
+
+    // Each band is cropped from a decoding of its own: the rows at its edges come out as one
+    // decoding of the whole picture gives them.
+    void webp_bands_give_the_same_rows() {
+        QFETCH(int, quality);
+        QFETCH(int, band_rows);
+        constexpr int W = 37;
+        constexpr int H = 45;
+        const QString path = _save(QStringLiteral("bands.webp"), qt_file(noise_argb(W, H), "webp", quality));
+        std::unique_ptr<RowReader> whole;
+        std::unique_ptr<RowReader> banded;
+        QCOMPARE(quenvale::WebpRowReader::open(path, &whole).error(), QString());
+        QCOMPARE(quenvale::WebpRowReader::open(path, &banded, qint64(band_rows) * W * 4).error(), QString());
+        std::vector<QRgb> expected(W);
+        std::vector<QRgb> got(W);
+        for (int y = 0; y < H; ++y) {
+            QCOMPARE(whole->read_row(expected.data()).error(), QString());
+            QCOMPARE(banded->read_row(got.data()).error(), QString());
+            QVERIFY2(got == expected, qPrintable(QStringLiteral("row %1").arg(y)));
+        }
+    }
+
+#endif
+
+    void other_forms_go_to_the_whole_picture_path_data() {
+        QTest::addColumn<QByteArray>("file");
         QTest::newRow("PNG 16-bit RGB with a colour key") << png_file(8, 8, {2, 16, true});
+#ifdef QUENVALE_HAVE_GIF
+        QTest::newRow("GIF interlaced, 4 rows") << gif_file({8, 4, 0, 0, 0, 0, 8, true});
+        QTest::newRow("GIF frame with its own colours, inside its screen")
+            << gif_file({8, 8, 2, 2, 3, 3, 8, false, -1, true});
+        QTest::newRow("GIF frame past its screen") << gif_file({8, 8, 4, 4, 5, 5});
+#endif
+        PngForm interlaced_key{2, 16, true};
+        interlaced_key.interlaced = true;
+        QTest::newRow("interlaced PNG 16-bit RGB with a colour key") << png_file(8, 8, interlaced_key);
         QTest::newRow("BMP 8-bit palette") << bmp_file(4, 4, {8, false});
         QTest::newRow("BMP 16-bit") << bmp_file(4, 4, {16, false});
         QTest::newRow("BMP RLE") << bmp_file(4, 4, {8, false, 40, 1});
@@ -287,6 +466,23 @@ private slots:
         QTest::addColumn<qsizetype>("pixels_end"); // the first byte after the last byte of pixel data
         const QByteArray png = png_file(9, 5, {2, 8});
         QTest::newRow("PNG") << png << png.size() - 4; // libspng leaves the CRC of IEND, which holds nothing, unread
+        PngForm interlaced_form{0, 2};
+        interlaced_form.interlaced = true;
+        const QByteArray interlaced = png_file(9, 5, interlaced_form);
+        QTest::newRow("interlaced PNG") << interlaced << interlaced.size() - 4;
+#ifdef QUENVALE_HAVE_GIF
+        const QByteArray gif = gif_file({9, 5});
+        QTest::newRow("GIF") << gif << gif.size() - 1; // the trailer holds nothing
+        const QByteArray interlaced_gif = gif_file({9, 12, 0, 0, 0, 0, 8, true});
+        QTest::newRow("GIF interlaced") << interlaced_gif << interlaced_gif.size() - 1;
+#endif
+#ifdef QUENVALE_HAVE_WEBP
+        const QByteArray lossy = qt_file(noise_picture(9, 5), "webp", 80);
+        // Less the last byte, which may be the pad byte of an odd-sized chunk and hold nothing.
+        QTest::newRow("WebP lossy") << lossy << lossy.size() - 1;
+        const QByteArray lossless = qt_file(noise_argb(9, 5), "webp", 100);
+        QTest::newRow("WebP lossless") << lossless << lossless.size() - 1;
+#endif
         const QByteArray bmp = bmp_file(9, 5, {24, false});
         QTest::newRow("BMP bottom up") << bmp << bmp.size();
         const QByteArray top_down = bmp_file(9, 5, {32, true});
@@ -323,7 +519,7 @@ private slots:
             std::vector<QRgb> rows;
             const quenvale::Status status = read_all_rows(_save(QStringLiteral("cut"), file.left(cut)), &reader, &rows);
             // Too short to be known as a picture: the whole-picture loader reports it.
-            if (status.ok() && !reader && cut < 8)
+            if (status.ok() && !reader && cut < 12)
                 continue;
             QVERIFY2(!status.ok(), qPrintable(QStringLiteral("cut at %1 of %2 bytes").arg(cut).arg(file.size())));
         }
@@ -333,6 +529,10 @@ private slots:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<bool>("checked"); // whether every changed bit must be found
         QTest::newRow("PNG") << png_file(5, 3, {6, 16, false}) << true;
+        // A tRNS chunk would not do: a flip in its name makes it a chunk the reader passes over.
+        PngForm interlaced{3, 4};
+        interlaced.interlaced = true;
+        QTest::newRow("interlaced PNG") << png_file(5, 3, interlaced) << true;
         QTest::newRow("BMP") << bmp_file(3, 3, {32, false, 40, 3}) << false;
 #ifdef QUENVALE_HAVE_JPEG
         JpegForm jpeg;
@@ -349,10 +549,18 @@ private slots:
         tiff.compression = COMPRESSION_ADOBE_DEFLATE;
         QTest::newRow("TIFF") << tiff_fixture(tiff) << false;
 #endif
+#ifdef QUENVALE_HAVE_GIF
+        QTest::newRow("GIF interlaced") << gif_file({5, 9, 0, 0, 0, 0, 2, true}) << false;
+        QTest::newRow("GIF frame inside its screen") << gif_file({5, 4, 1, 1, 3, 2, 2, false, 1}) << false;
+#endif
+#ifdef QUENVALE_HAVE_WEBP
+        QTest::newRow("WebP lossy") << qt_file(noise_picture(5, 3), "webp", 60) << false;
+        QTest::newRow("WebP lossless with alpha") << qt_file(noise_argb(3, 3), "webp", 100) << false;
+#endif
     }
 
-    // Every chunk of a PNG carries a CRC, so a flipped bit anywhere fails; a BMP, JPEG or TIFF
-    // has no check and only must not crash.
+    // Every chunk of a PNG carries a CRC, so a flipped bit anywhere fails; a BMP, JPEG, TIFF, GIF
+    // or WebP has no check and only must not crash.
     void flipped_bits_never_crash() {
         QFETCH(QByteArray, file);
         QFETCH(bool, checked);
@@ -364,7 +572,8 @@ private slots:
                 std::vector<QRgb> rows;
                 const quenvale::Status status =
                     read_all_rows(_save(QStringLiteral("flipped"), damaged), &reader, &rows);
-                // A flip that makes the picture look interlaced is left to the whole-picture loader.
+                // A flip that makes the picture 16-bit RGB with a colour key is left to the
+                // whole-picture loader.
                 if (checked && i >= 8)
                     QVERIFY2(!status.ok() || !reader, qPrintable(QStringLiteral("byte %1 bit %2").arg(i).arg(bit)));
             }

@@ -204,6 +204,9 @@ private slots:
             const int channels = p.form.colour_type == 0 || p.form.colour_type == 4 ? 1 : 3;
             const bool alpha = p.form.colour_type == 4 || p.form.colour_type == 6;
             QTest::newRow(p.name) << png_file(W, H, p.form) << channels << p.form.depth << alpha;
+            PngForm interlaced = p.form;
+            interlaced.interlaced = true;
+            QTest::addRow("interlaced %s", p.name) << png_file(W, H, interlaced) << channels << p.form.depth << alpha;
         }
     }
 
@@ -329,6 +332,12 @@ private slots:
             QTest::newRow(p.name) << png_file(W, H, p.form) << own << QByteArray();
         QTest::newRow("PNG RGBA 16-bit, one row") << png_file(W, 1, {6, 16}) << own << QByteArray();
         QTest::newRow("PNG grey 1-bit, one pixel") << png_file(1, 1, {0, 1}) << own << QByteArray();
+        // Written back without interlacing: the rows come out in order.
+        for (PngForm form : {PngForm{0, 2}, PngForm{2, 16, true}, PngForm{4, 8}}) {
+            form.interlaced = true;
+            QTest::addRow("PNG interlaced, colour type %d, %d-bit", form.colour_type, form.depth)
+                << png_file(W, H, form) << own << QByteArray();
+        }
         QTest::newRow("BMP 24-bit bottom up") << bmp_file(W, H, {24, false}) << own << QByteArray();
         QTest::newRow("BMP 24-bit top down, V4 header") << bmp_file(W, H, {24, true, 108, 0}) << own << QByteArray();
         QTest::newRow("BMP 32-bit, fourth bytes kept") << bmp_file(W, H, {32, false}) << own << QByteArray();
@@ -396,7 +405,8 @@ private slots:
         QCOMPARE(after.values, before.values);
         QCOMPARE(after.alpha, before.alpha);
         if (file.startsWith("\x89PNG") && format.isEmpty()) {
-            QCOMPARE(out.mid(16, 13), file.mid(16, 13)); // IHDR: size, depth, colour type, no interlace
+            QCOMPARE(out.mid(16, 12), file.mid(16, 12)); // IHDR: size, depth, colour type
+            QCOMPARE(int(out[28]), 0);                   // no interlace
             QCOMPARE(chunk_of(out, "tRNS"), chunk_of(file, "tRNS"));
         }
         // A BMP's fourth bytes, used or not, stay as they were.
@@ -485,9 +495,10 @@ private slots:
         QTest::newRow("PNG palette") << png_file(W, H, {3, 8}) << QStringLiteral("its colours come from a palette");
         QTest::newRow("PNG palette 2-bit with tRNS")
             << png_file(W, H, {3, 2, true}) << QStringLiteral("its colours come from a palette");
-        PngForm interlaced{2, 8};
+        PngForm interlaced{3, 4};
         interlaced.interlaced = true;
-        QTest::newRow("PNG interlaced") << png_file(W, H, interlaced) << QStringLiteral("it is an interlaced PNG");
+        QTest::newRow("PNG palette interlaced")
+            << png_file(W, H, interlaced) << QStringLiteral("its colours come from a palette");
         QTest::newRow("GIF") << make_gif(2, 2, {qRgb(0, 0, 0), qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)},
                                          {bytes_of({0, 1, 2, 3})})
                              << QStringLiteral("a GIF takes its colours from a palette");

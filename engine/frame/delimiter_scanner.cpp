@@ -43,6 +43,27 @@ void DelimiterScanner::_search() {
         _found = _base + at;
 }
 
+void DelimiterScanner::push_repeated(qint64 count, int width, unsigned value) {
+    const auto same = [value] { return value; };
+    // Enough units first for the bytes held to end in two periods of the run past a marker's reach.
+    const qint64 lead = 8 * (OVERLAP + 2 * width + 8) / width + 8;
+    if (_base == 0 || count < 2 * lead + 8) {
+        push_units(count, width, same);
+        return;
+    }
+    push_units(lead, width, same);
+    _search();
+    if (_found >= 0) {
+        push_units(count - lead, width, same);
+        return;
+    }
+    // Passed over in whole periods, after which the bytes held end as the stream does.
+    const qint64 periods = (count - 2 * lead) / 8;
+    _base += periods * width;
+    _searched += periods * width;
+    push_units(count - lead - periods * 8, width, same);
+}
+
 void DelimiterScanner::_make_room(qsizetype adding) {
     // Room is taken as it is needed, its pages only when written, so a walk that stops early costs little.
     if (_base == 0 && _size + adding <= _held) {

@@ -56,6 +56,15 @@ public:
         _size = out - _bytes.constData();
     }
 
+    // Appends count units of width bits that all have value, as push_units would. Once the stream's
+    // first bytes are let go, the middle of a long run is passed over without being made: its bytes
+    // repeat every 8 units, the bytes already here repeat them, and a search of those has shown
+    // that no marker can be among them.
+    void push_repeated(qint64 count, int width, unsigned value);
+
+    // Whether the stream's first bytes have been let go: a message found from here on is collected again.
+    bool past_held() const { return _base > 0; }
+
     // The recovery test: true when a message is present. *message then holds it, if its bytes
     // are still held (message_held()).
     bool check(QString* message);

@@ -56,6 +56,25 @@ public:
         return _found;
     }
 
+    // Walks on up to unit end as walk_to does, every unit having the bits value: a row of one colour.
+    // Past the bytes a scanner keeps, the run goes to it in one piece, which it passes over without
+    // making its bytes where it can; the tests between are left out, as they could only find a
+    // marker that ends within the run, which the test after it finds all the same.
+    bool walk_repeated_to(qint64 end, int unit_bits, unsigned value) {
+        if (_collect_bytes >= 0 || !_scanner.past_held())
+            return walk_to(end, unit_bits, [value] { return value; });
+        if (cancel_requested())
+            return false;
+        const qint64 first = _next;
+        _scanner.push_repeated(end - first, unit_bits, value);
+        _next = end;
+        for (qint64 i = (first + 4999) / 5000 * 5000; *_progress_cb && i < end; i += 5000)
+            (*_progress_cb)(static_cast<int>(90 * i / _count));
+        if (_scanner.check(&_message))
+            return _found = true;
+        return false;
+    }
+
     // Whether the walk found the message (or gathered the bytes it collects).
     bool found() const { return _found; }
     const QString& message() const { return _message; }

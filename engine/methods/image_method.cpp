@@ -12,6 +12,7 @@
 #endif
 #include "frame/message_frame.h"
 #include "frame/message_walk.h"
+#include "group_thousands.h"
 #include "guarded.h"
 #include "has_image_lib.h"
 #include "methods/hiding_result.h"
@@ -19,10 +20,14 @@
 #include "methods/method.h"
 #include "methods/written_output_path.h"
 #include "stego_engine.h"
+#ifdef QUENVALE_HAVE_WEBP
+#include "formats/webp/webp_row_reader.h"
+#endif
 
 #include <QFile>
 #include <QImageReader>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <limits>
@@ -208,6 +213,15 @@ StegoResult StegoEngine::encode_image(const QString& carrier_path, const QString
         quenvale::ImageOutput output;
         if (Status status = quenvale::resolve_image_output(written, &output); !status.ok())
             return {false, status.error()};
+#ifdef QUENVALE_HAVE_WEBP
+        // A WebP output is lossless, which is read back only up to a size: one past it is refused
+        // before anything is written.
+        if (output.format == "webp" && count > quenvale::WebpRowReader::MAX_LOSSLESS_PIXELS)
+            return {false, QStringLiteral("A WebP output of %1 pixels could not be read back: a lossless WebP is read "
+                                          "only up to %2 pixels. Save it as PNG.")
+                               .arg(quenvale::group_thousands(count),
+                                    quenvale::group_thousands(quenvale::WebpRowReader::MAX_LOSSLESS_PIXELS))};
+#endif
         // PNG, BMP and TIFF are written row by row; other outputs take the whole picture.
         if (reader && !is_streamed_output(output)) {
             reader.reset();
@@ -252,7 +266,10 @@ StegoResult StegoEngine::decode_image(const QString& steg_path, const ProgressCa
                     if (Status read = rows->read_row(row.data()); !read.ok())
                         return read;
                     const QRgb* pixel = row.data();
-                    if (walk.walk_to((y + 1) * width, 3, [&] { return low_bits(*pixel++); }))
+                    // A row of one colour (a flat picture's) has its bits walked in one piece.
+                    const bool flat = std::all_of(row.begin(), row.end(), [&](QRgb value) { return value == row[0]; });
+                    if (flat ? walk.walk_repeated_to((y + 1) * width, 3, low_bits(row[0]))
+                             : walk.walk_to((y + 1) * width, 3, [&] { return low_bits(*pixel++); }))
                         break;
                 }
                 return {};

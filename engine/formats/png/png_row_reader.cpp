@@ -5,6 +5,7 @@
 #include "formats/png/png_declared_size.h"
 #include "formats/png/png_failure.h"
 #include "formats/png/png_pixel_stream.h"
+#include "formats/png/png_stored_rgb.h"
 #include "formats/png/start_png_reading.h"
 
 #include <QDir>
@@ -35,10 +36,6 @@ Status PngRowReader::_start(bool* whole_picture) {
     spng_ihdr header{};
     if (int code = start_png_reading(&_stream, &_context, &header); code != 0)
         return _failure(code);
-    if (header.interlace_method != SPNG_INTERLACE_NONE) {
-        *whole_picture = true;
-        return {};
-    }
     // Qt reads 16-bit RGB with a colour key into shifted channels; steg files written from
     // such a carrier hold the values Qt gives, so it stays with Qt.
     spng_trns key{};
@@ -55,38 +52,48 @@ Status PngRowReader::_start(bool* whole_picture) {
     _height = header.height;
     if (Status status = check_png_declared_size(_shown, _width, _height, _file.size()); !status.ok())
         return status;
-    _sixteen_bit = header.bit_depth == 16;
-    const int format = _sixteen_bit ? SPNG_FMT_RGBA16 : SPNG_FMT_RGBA8;
-    // 8-bit rows are decoded straight into the caller's row, four bytes a pixel either way.
-    if (_sixteen_bit)
-        _decoded.resize(size_t(_width) * 8);
-    if (int code = spng_decode_image(_context, nullptr, 0, format, SPNG_DECODE_PROGRESSIVE); code != 0)
+    _form = {header.color_type, header.bit_depth};
+    if (_form.colour_type == SPNG_COLOR_TYPE_INDEXED) {
+        spng_plte plte{};
+        if (int code = spng_get_plte(_context, &plte); code != 0)
+            return _failure(code);
+        _palette.assign(256, qRgb(0, 0, 0));
+        for (uint32_t i = 0; i < plte.n_entries && i < 256; ++i)
+            _palette[i] = qRgb(plte.entries[i].red, plte.entries[i].green, plte.entries[i].blue);
+    }
+    _stored.resize(size_t(_form.row_bytes(_width)));
+    if (header.interlace_method != SPNG_INTERLACE_NONE) {
+        // The header was all this reading was for: the rows come from the file read again.
+        spng_ctx_free(_context);
+        _context = nullptr;
+        _interlaced = std::make_unique<PngInterlacedRows>(_file.fileName(), _shown, _width, _height,
+                                                          _form.samples() * _form.depth);
+        return {};
+    }
+    // Rows as stored, turned into words here: libspng's own conversion of a few-bit row is several
+    // times slower than the decoding itself.
+    if (int code = spng_decode_image(_context, nullptr, 0, SPNG_FMT_RAW, SPNG_DECODE_PROGRESSIVE); code != 0)
         return _failure(code);
     return {};
 }
 
 Status PngRowReader::read_row(QRgb* row) {
-    uchar* decoded = _sixteen_bit ? _decoded.data() : reinterpret_cast<uchar*>(row);
-    const int code = spng_decode_row(_context, decoded, size_t(_width) * (_sixteen_bit ? 8 : 4));
-    if (code != 0 && code != SPNG_EOI)
-        return _failure(code);
-    // After the last row, the end of the pixel data's chunk and the chunks after it: a cut
-    // there fails here too, as it does in the whole-picture loader.
-    if (code == SPNG_EOI) {
-        if (int end = spng_decode_chunks(_context); end != 0)
-            return _failure(end);
-    }
-    if (_sixteen_bit) {
-        const auto* wide = reinterpret_cast<const quint16*>(decoded);
-        for (qint64 x = 0; x < _width; ++x, wide += 4)
-            row[x] =
-                qRgb(int(reduce_to_8_bits(wide[0])), int(reduce_to_8_bits(wide[1])), int(reduce_to_8_bits(wide[2])));
+    const uchar* stored = _stored.data();
+    if (_interlaced) {
+        if (Status status = _interlaced->next_row(&stored); !status.ok())
+            return status;
     } else {
-        // In place: each pixel's four bytes are read before the same four are written.
-        const uchar* p = decoded;
-        for (qint64 x = 0; x < _width; ++x, p += 4)
-            row[x] = qRgb(p[0], p[1], p[2]);
+        const int code = spng_decode_row(_context, _stored.data(), _stored.size());
+        if (code != 0 && code != SPNG_EOI)
+            return _failure(code);
+        // After the last row, the end of the pixel data's chunk and the chunks after it: a cut
+        // there fails here too, as it does in the whole-picture loader.
+        if (code == SPNG_EOI) {
+            if (int end = spng_decode_chunks(_context); end != 0)
+                return _failure(end);
+        }
     }
+    png_stored_to_rgb(stored, _width, _form, _palette.data(), row);
     return {};
 }
 

@@ -2,10 +2,13 @@
 #pragma once
 
 #include "formats/picture/row_reader.h"
+#include "formats/png/png_interlaced_rows.h"
 #include "formats/png/png_pixel_stream.h"
+#include "formats/png/png_row_writer.h"
 #include "status.h"
 
 #include <QFile>
+#include <QRgb>
 #include <QString>
 
 #include <memory>
@@ -15,12 +18,12 @@ struct spng_ctx;
 
 namespace quenvale {
 
-// Reads a non-interlaced PNG row by row through libspng, which holds a row or two of it.
+// Reads a PNG row by row through libspng, which holds a row or two of it; an interlaced one a
+// band of rows at a time (PngInterlacedRows).
 class PngRowReader final : public RowReader {
 public:
     // Opens the PNG at path: fails for a damaged header, succeeds with *reader left empty for
-    // an interlaced picture, whose rows do not come in order, and for 16-bit RGB with a
-    // colour key.
+    // 16-bit RGB with a colour key.
     static Status open(const QString& path, std::unique_ptr<RowReader>* reader);
     ~PngRowReader() override;
 
@@ -35,8 +38,10 @@ private:
     PngPixelStream _stream{&_file};
     QString _shown;
     spng_ctx* _context = nullptr;
-    bool _sixteen_bit = false;
-    std::vector<uchar> _decoded; // 16-bit rows only
+    PngPixelForm _form;
+    std::vector<QRgb> _palette; // palette pictures only
+    std::vector<uchar> _stored; // the row as stored
+    std::unique_ptr<PngInterlacedRows> _interlaced;
 };
 
 } // namespace quenvale

@@ -3,11 +3,14 @@
 
 #include "formats/png/png_declared_size.h"
 #include "formats/png/png_failure.h"
+#include "formats/png/png_interlaced_rows.h"
 #include "formats/png/start_png_reading.h"
 #include "formats/samples/refused_carrier.h"
 
 #include <QDir>
 #include <QtEndian>
+
+#include <algorithm>
 
 #include <spng.h>
 
@@ -51,10 +54,6 @@ Status PngSampleReader::_start() {
     if (header.color_type == SPNG_COLOR_TYPE_INDEXED)
         return refused_carrier(_shown, QStringLiteral("its colours come from a palette, which need not hold a colour "
                                                       "one step from each of its own"));
-    if (header.interlace_method != SPNG_INTERLACE_NONE)
-        return refused_carrier(
-            _shown, QStringLiteral(
-                        "it is an interlaced PNG, whose rows are not stored in order (save it without interlacing)"));
     _width = header.width;
     if (Status status = check_png_declared_size(_shown, _width, header.height, _file.size()); !status.ok())
         return status;
@@ -69,8 +68,6 @@ Status PngSampleReader::_start() {
     _stored.resize(size_t(_form.row_bytes(_width)));
     if (alpha)
         _alpha.resize(size_t(_width));
-    if (int code = spng_decode_image(_context, nullptr, 0, SPNG_FMT_RAW, SPNG_DECODE_PROGRESSIVE); code != 0)
-        return _failure(code);
     // The colour key makes pixels of one value transparent; the output keeps it, as it keeps alpha.
     spng_trns key{};
     const int code = spng_get_trns(_context, &key);
@@ -80,10 +77,28 @@ Status PngSampleReader::_start() {
         _transparency = big_endian_16({key.red, key.green, key.blue});
     else if (code != 0 && code != SPNG_ECHUNKAVAIL)
         return _failure(code);
+    if (header.interlace_method != SPNG_INTERLACE_NONE) {
+        // The header was all this reading was for: the rows come from the file read again.
+        spng_ctx_free(_context);
+        _context = nullptr;
+        _interlaced = std::make_unique<PngInterlacedRows>(_file.fileName(), _shown, _width, header.height,
+                                                          _form.samples() * _form.depth);
+        return {};
+    }
+    if (int code = spng_decode_image(_context, nullptr, 0, SPNG_FMT_RAW, SPNG_DECODE_PROGRESSIVE); code != 0)
+        return _failure(code);
     return {};
 }
 
 Status PngSampleReader::read_row(quint16* elements) {
+    if (_interlaced) {
+        const uchar* stored = nullptr;
+        if (Status status = _interlaced->next_row(&stored); !status.ok())
+            return status;
+        std::copy(stored, stored + _stored.size(), _stored.begin());
+        _spread(elements);
+        return {};
+    }
     const int code = spng_decode_row(_context, _stored.data(), _stored.size());
     if (code != 0 && code != SPNG_EOI)
         return _failure(code);
@@ -93,6 +108,11 @@ Status PngSampleReader::read_row(quint16* elements) {
         if (int end = spng_decode_chunks(_context); end != 0)
             return _failure(end);
     }
+    _spread(elements);
+    return {};
+}
+
+void PngSampleReader::_spread(quint16* elements) {
     const uchar* p = _stored.data();
     const int channels = _layout.channels;
     if (_form.depth < 8) {
@@ -120,7 +140,6 @@ Status PngSampleReader::read_row(quint16* elements) {
             }
         }
     }
-    return {};
 }
 
 QString PngSampleReader::_failure(int code) const {

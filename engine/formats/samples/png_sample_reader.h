@@ -15,11 +15,15 @@
 struct spng_ctx;
 
 namespace quenvale {
+class PngInterlacedRows;
+}
 
-// Reads the samples of a non-interlaced PNG row by row through libspng, exactly as stored: grey
-// of any depth, grey and alpha, RGB and RGBA of 8 or 16 bits. Palette pictures are refused, since a
-// colour one step away is not in the palette, and so are interlaced ones, whose rows do not come
-// in order.
+namespace quenvale {
+
+// Reads the samples of a PNG row by row through libspng, exactly as stored: grey of any depth, grey
+// and alpha, RGB and RGBA of 8 or 16 bits; an interlaced one a band of rows at a time
+// (PngInterlacedRows). Palette pictures are refused, since a colour one step away is not in the
+// palette.
 class PngSampleReader final : public SampleReader {
 public:
     static Status open(const QString& path, std::unique_ptr<SampleReader>* reader);
@@ -38,6 +42,7 @@ private:
     explicit PngSampleReader(const QString& path);
     Status _start();
     QString _failure(int code) const;
+    void _spread(quint16* elements); // the values of the stored row
 
     QFile _file;
     PngPixelStream _stream{&_file};
@@ -48,6 +53,7 @@ private:
     QByteArray _transparency;
     std::vector<uchar> _stored;
     std::vector<quint16> _alpha;
+    std::unique_ptr<PngInterlacedRows> _interlaced;
 };
 
 } // namespace quenvale

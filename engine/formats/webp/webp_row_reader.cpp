@@ -1,0 +1,153 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "formats/webp/webp_row_reader.h"
+
+#include "cancellation.h"
+#include "formats/picture/image_width.h"
+#include "formats/picture/open_whole_picture.h"
+#include "group_thousands.h"
+
+#include <QDir>
+
+#include <webp/decode.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace quenvale {
+
+namespace {
+
+// The file is handed to libwebp this much at a time, and a stop is looked at between pieces: a
+// piece of a flat picture can stand for many rows, so it is kept small.
+constexpr qint64 PIECE_BYTES = 4096;
+
+// A lossy picture's colours are spread from half-size planes using the rows on either side, which
+// a band cropped at its edges lacks: it is decoded with this many rows more on either side, which
+// are dropped.
+constexpr qint64 LOSSY_OVERLAP = 4;
+
+struct IdecDelete {
+    void operator()(WebPIDecoder* decoder) const { WebPIDelete(decoder); }
+};
+
+// Qt decodes into 32-bit words 0xAARRGGBB: BGRA bytes on a little-endian host, ARGB on a big-endian one.
+constexpr WEBP_CSP_MODE WORD_MODE = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? MODE_BGRA : MODE_ARGB;
+
+} // namespace
+
+WebpRowReader::WebpRowReader(const QString& path) : _file(path), _shown(QDir::toNativeSeparators(path)) {}
+
+Status WebpRowReader::open(const QString& path, std::unique_ptr<RowReader>* reader, qint64 band_bytes) {
+    std::unique_ptr<WebpRowReader> webp(new WebpRowReader(path));
+    bool animation = false;
+    if (Status status = webp->_start(&animation, band_bytes); !status.ok())
+        return status;
+    if (!animation)
+        *reader = std::move(webp);
+    return {};
+}
+
+Status WebpRowReader::_start(bool* animation, qint64 band_bytes) {
+    if (!_file.open(QIODevice::ReadOnly))
+        return QString(QStringLiteral("Cannot read ") + _shown + QStringLiteral(": ") + _file.errorString());
+    // The header and the chunks before the pixels (a colour profile, say) may take a while; the
+    // features are read once libwebp has seen enough of them.
+    WebPBitstreamFeatures features{};
+    QByteArray head;
+    for (;;) {
+        head += _file.read(PIECE_BYTES);
+        const VP8StatusCode code =
+            WebPGetFeatures(reinterpret_cast<const uint8_t*>(head.constData()), size_t(head.size()), &features);
+        if (code == VP8_STATUS_OK)
+            break;
+        if (code != VP8_STATUS_NOT_ENOUGH_DATA || _file.atEnd() || head.size() > (qint64(1) << 24))
+            return _failure(code);
+    }
+    if (features.has_animation) {
+        *animation = true;
+        return {};
+    }
+    _width = features.width;
+    _height = features.height;
+    const qint64 pixels = _width * _height;
+    if (pixels > MAX_IMAGE_PIXELS)
+        return QStringLiteral("Image too large: %1 × %2 pixels is above the limit of %3 pixels.")
+            .arg(group_thousands(_width), group_thousands(_height), group_thousands(MAX_IMAGE_PIXELS));
+    if (Status status = check_image_width(_shown, _width, _height); !status.ok())
+        return status;
+    _lossy = features.format != 2;
+    if (!_lossy && pixels > MAX_LOSSLESS_PIXELS)
+        return QStringLiteral("Cannot read image %1: a lossless WebP of %2 pixels needs more memory than a picture "
+                              "may take (at most %3 pixels); save it as PNG.")
+            .arg(_shown, group_thousands(pixels), group_thousands(MAX_LOSSLESS_PIXELS));
+    _band_rows = std::max<qint64>(band_bytes / (_width * qint64(sizeof(QRgb))), 1);
+    return {};
+}
+
+Status WebpRowReader::read_row(QRgb* row) {
+    if (_next == _band_end) {
+        if (Status status = _read_band(); !status.ok())
+            return status;
+    }
+    const QRgb* stored = _band.data() + (_next - _band_first) * _width;
+    for (qint64 x = 0; x < _width; ++x)
+        row[x] = stored[x] | 0xff000000u;
+    ++_next;
+    return {};
+}
+
+Status WebpRowReader::_read_band() {
+    _band_end = std::min(_next + _band_rows, _height);
+    // The half-size planes pair rows from an even one on: so does the crop.
+    _band_first = _lossy ? std::max<qint64>(_next - LOSSY_OVERLAP, 0) & ~qint64(1) : _next;
+    const qint64 rows = (_lossy ? std::min(_band_end + LOSSY_OVERLAP, _height) : _band_end) - _band_first;
+    _band.resize(size_t(rows * _width));
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config))
+        return _failure(VP8_STATUS_INVALID_PARAM);
+    config.options.use_cropping = 1;
+    config.options.crop_left = 0;
+    config.options.crop_top = int(_band_first);
+    config.options.crop_width = int(_width);
+    config.options.crop_height = int(rows);
+    config.output.colorspace = WORD_MODE;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = reinterpret_cast<uint8_t*>(_band.data());
+    config.output.u.RGBA.stride = int(_width * qint64(sizeof(QRgb)));
+    config.output.u.RGBA.size = size_t(rows * _width) * sizeof(QRgb);
+    const std::unique_ptr<WebPIDecoder, IdecDelete> decoder(WebPIDecode(nullptr, 0, &config));
+    if (!decoder)
+        return QStringLiteral("Not enough memory for this image.");
+    if (!_file.seek(0))
+        return QString(QStringLiteral("Cannot read ") + _shown + QStringLiteral(": ") + _file.errorString());
+    _piece.resize(size_t(PIECE_BYTES));
+    for (;;) {
+        if (cancel_requested())
+            return CANCELLED;
+        const qint64 got = _file.read(reinterpret_cast<char*>(_piece.data()), PIECE_BYTES);
+        if (got < 0)
+            return QString(QStringLiteral("Cannot read ") + _shown + QStringLiteral(": ") + _file.errorString());
+        if (got == 0)
+            return _failure(VP8_STATUS_NOT_ENOUGH_DATA);
+        const VP8StatusCode code = WebPIAppend(decoder.get(), _piece.data(), size_t(got));
+        if (code == VP8_STATUS_OK)
+            return {};
+        if (code != VP8_STATUS_SUSPENDED)
+            return _failure(code);
+    }
+}
+
+QString WebpRowReader::_failure(int code) const {
+    switch (code) {
+    case VP8_STATUS_NOT_ENOUGH_DATA:
+        return QStringLiteral("Cannot read image %1: the file ends before its pixel data does.").arg(_shown);
+    case VP8_STATUS_OUT_OF_MEMORY:
+        return QStringLiteral("Not enough memory for this image.");
+    case VP8_STATUS_UNSUPPORTED_FEATURE:
+        return QStringLiteral("Cannot read image %1: it uses a WebP feature that cannot be read.").arg(_shown);
+    default:
+        return QStringLiteral("Cannot read image %1: its WebP data is damaged.").arg(_shown);
+    }
+}
+
+} // namespace quenvale
