@@ -1,17 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "formats/picture/reduce_to_8_bits.h"
 #include "formats/png/png_row_writer.h"
 
 #include <QRgb>
 #include <QtGlobal>
 
 namespace quenvale {
-
-// The rounding Qt applies when it turns 16-bit channels into 8-bit ones.
-inline uint reduce_to_8_bits(uint value) {
-    return (value + 128 - ((value + 128) >> 8)) >> 8;
-}
 
 // Turns width pixels of a PNG row as stored into 0xffRRGGBB words as the whole-picture loader gives
 // them: grey of fewer bits spread over 0 to 255, 16-bit values rounded to 8 bits, alpha and colour
