@@ -47,7 +47,7 @@ int run_streamed_bench(const QString& program, bool quick) {
     const int w = sizes.photo_width;
     const int h = sizes.photo_height;
     std::fprintf(stderr, "Making pictures in %s\n", qPrintable(dir.path()));
-    // The WebP output is lossless, which is read back only up to 12 million pixels: its carrier is that large.
+    // A WebP output is written whole, about 30 bytes a pixel: a 12-megapixel carrier keeps its row within memory.
     const QSize twelve(std::min(w, 4000), std::min(h, 3000));
     for (const auto& [name, size] : {std::pair{"photo.webp", QSize(w, h)}, std::pair{"twelve.webp", twelve}}) {
         QImageWriter lossy(o(QLatin1String(name)));

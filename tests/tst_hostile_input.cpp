@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli_path.h"
 #include "fixtures.h"
+#include "formats/samples/open_samples.h"
 #include "has_image_lib.h"
 #include "stego_engine.h"
 #ifdef QUENVALE_HAVE_JPEG
@@ -224,6 +225,8 @@ private slots:
     void not_a_regular_file();
     void carrier_without_size_data();
     void carrier_without_size();
+    void whole_webp_held_to_its_size_data();
+    void whole_webp_held_to_its_size();
 };
 
 void TestHostileInput::initTestCase() {
@@ -554,4 +557,36 @@ void TestHostileInput::carrier_without_size() {
 }
 
 QTEST_GUILESS_MAIN(TestHostileInput)
+// The hidden form reads a WebP whole through Qt: it is held first to what libwebp may hold whole,
+// so a few kilobytes declaring a quarter of a billion pixels cost nothing there either.
+void TestHostileInput::whole_webp_held_to_its_size_data() {
+#ifdef QUENVALE_HAVE_WEBP
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("lossless") << lossless_webp_header(16383, 15000)
+                              << "a lossless WebP of 245,745,000 pixels needs more memory than a picture may take";
+    const QByteArray vp8 =
+        QByteArray("\x10\x02\x00\x9d\x01\x2a", 6) + QByteArray("\xff\x3f\x98\x3a", 4) + QByteArray(8 * 1024, '\0');
+    QTest::newRow("lossy") << "RIFF" + le32(quint32(12 + vp8.size())) + "WEBPVP8 " + le32(quint32(vp8.size())) + vp8
+                           << "a WebP of 245,745,000 pixels read whole needs more memory than a picture may take";
+#endif
+}
+
+void TestHostileInput::whole_webp_held_to_its_size() {
+#ifndef QUENVALE_HAVE_WEBP
+    QSKIP("This build reads WebP whole through Qt only.");
+#else
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, refusal);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("big.webp"));
+    fixtures::write_file(file, contents);
+    std::unique_ptr<quenvale::SampleReader> reader;
+    const QString opened = quenvale::open_sample_reader(file, &reader).error();
+    QVERIFY2(opened.contains(refusal), qPrintable(opened));
+    quenvale::SampleLayout layout;
+    QCOMPARE(quenvale::read_sample_layout(file, &layout).error(), opened);
+#endif
+}
+
 #include "tst_hostile_input.moc"

@@ -358,14 +358,14 @@ void TestImageMethod::webp_output_past_what_is_read_back() {
 #ifndef QUENVALE_HAVE_WEBP
     QSKIP("WebP is read whole through Qt here");
 #endif
-    const QString carrier = path(QStringLiteral("twelve_million.png"));
-    fixtures::write_file(carrier, fixtures::make_png(4000, 3001, 0, QByteArray(4000 * 3001, '\x40')));
-    const QString out = path(QStringLiteral("twelve_million.webp"));
+    const QString carrier = path(QStringLiteral("fifty_million.png"));
+    fixtures::write_file(carrier, fixtures::make_png(10000, 5001, 0, QByteArray(10000 * 5001, '\x40')));
+    const QString out = path(QStringLiteral("fifty_million.webp"));
     const StegoResult encoded = StegoEngine::encode_image(carrier, MESSAGE, out);
     QCOMPARE(encoded.ok, false);
     QCOMPARE(encoded.text,
-             QStringLiteral("A WebP output of 12,004,000 pixels could not be read back: a lossless WebP is "
-                            "read only up to 12,000,000 pixels. Save it as PNG."));
+             QStringLiteral("A WebP output of 50,010,000 pixels could not be read back: a lossless WebP is "
+                            "read only up to 50,000,000 pixels. Save it as PNG."));
     QVERIFY(!QFile::exists(out));
 }
 

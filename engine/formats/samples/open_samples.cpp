@@ -19,6 +19,9 @@
 #include "formats/samples/refused_carrier.h"
 #include "formats/samples/wav_sample_reader.h"
 #include "formats/samples/wav_sample_writer.h"
+#ifdef QUENVALE_HAVE_WEBP
+#include "formats/webp/webp_row_reader.h"
+#endif
 
 #include <QDir>
 #include <QFile>
@@ -58,6 +61,13 @@ Status open_by_content(const QString& path, std::unique_ptr<SampleReader>* reade
     if (head.startsWith("GIF8"))
         return refused_carrier(shown, QStringLiteral("a GIF takes its colours from a palette, which need not hold a "
                                                      "colour one step from each of its own"));
+#ifdef QUENVALE_HAVE_WEBP
+    // Read whole through Qt: first held to what libwebp may hold whole.
+    if (head.startsWith("RIFF") && head.mid(8, 4) == "WEBP") {
+        if (Status status = WebpRowReader::check_whole_size(path); !status.ok())
+            return status;
+    }
+#endif
     return read_whole();
 }
 

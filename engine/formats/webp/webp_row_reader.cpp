@@ -47,6 +47,19 @@ Status WebpRowReader::open(const QString& path, std::unique_ptr<RowReader>* read
     return {};
 }
 
+Status WebpRowReader::check_whole_size(const QString& path) {
+    WebpRowReader webp(path);
+    bool animation = false;
+    if (Status status = webp._start(&animation, BAND_BYTES); !status.ok() || animation)
+        return status;
+    const qint64 pixels = webp._width * webp._height;
+    if (pixels > MAX_LOSSLESS_PIXELS)
+        return QStringLiteral("Cannot read image %1: a WebP of %2 pixels read whole needs more memory than a picture "
+                              "may take (at most %3 pixels); save it as PNG.")
+            .arg(webp._shown, group_thousands(pixels), group_thousands(MAX_LOSSLESS_PIXELS));
+    return {};
+}
+
 Status WebpRowReader::_start(bool* animation, qint64 band_bytes) {
     if (!_file.open(QIODevice::ReadOnly))
         return QString(QStringLiteral("Cannot read ") + _shown + QStringLiteral(": ") + _file.errorString());

@@ -20,13 +20,19 @@ namespace quenvale {
 // of more than MAX_LOSSLESS_PIXELS is refused.
 class WebpRowReader final : public RowReader {
 public:
-    // libwebp's own copy of a lossless picture takes four bytes a pixel.
-    static constexpr qint64 MAX_LOSSLESS_PIXELS = 12'000'000;
+    // libwebp's own copy of a lossless picture takes four bytes a pixel: 200 MB at this size, which
+    // leaves in the photos of today's cameras and keeps out a few kilobytes declaring a quarter of
+    // a billion pixels.
+    static constexpr qint64 MAX_LOSSLESS_PIXELS = 50'000'000;
     static constexpr qint64 BAND_BYTES = qint64(16) << 20;
 
     // Opens the WebP at path: fails for a damaged header or a refused size, succeeds with *reader
     // left empty for an animation, which the whole-picture loader composes. band_bytes bounds a band.
     static Status open(const QString& path, std::unique_ptr<RowReader>* reader, qint64 band_bytes = BAND_BYTES);
+
+    // For a WebP about to be decoded whole through Qt (by the hidden form, or an animation): fails
+    // for a damaged header, or one of more pixels than libwebp may hold whole, lossy or not.
+    static Status check_whole_size(const QString& path);
 
     Status read_row(QRgb* row) override;
 
