@@ -169,12 +169,7 @@ int run_hidden_bench(const QString& program, bool quick) {
     save_png(photo_like(width, height), photo);
     if (!quenvale::write_atomically(message, {message_of(1000).toUtf8()}).ok())
         return failed(QStringLiteral("cannot write the message"));
-    const auto measure = [&](const QStringList& args) {
-        std::vector<ChildRun> all;
-        for (int i = 0; i < runs; ++i)
-            all.push_back(run_child(program, args));
-        return median_of(all);
-    };
+    const auto measure = [&](const QStringList& args) { return median_child_run(program, args, runs); };
     const QString hidden = folder + QStringLiteral("/photo_hidden.png");
     const ChildRun encode = measure({QStringLiteral("hidden-encode"), photo, message, hidden});
     const ChildRun decode = measure({QStringLiteral("hidden-decode"), hidden});

@@ -143,13 +143,7 @@ int run_jpeg_bench(const QString& program, bool quick) {
     progressive.progressive = true;
     const Carrier carriers[] = {{QStringLiteral("baseline"), form}, {QStringLiteral("progressive"), progressive}};
     const int runs = quick ? 1 : 5;
-    const auto measure = [&](const QStringList& args) {
-        std::fprintf(stderr, "  %s\n", qPrintable(args.join(u' ')));
-        std::vector<ChildRun> all;
-        for (int i = 0; i < runs; ++i)
-            all.push_back(run_child(program, args));
-        return median_of(all);
-    };
+    const auto measure = [&](const QStringList& args) { return median_child_run(program, args, runs); };
     const ChildRun resting = run_child(program, {QStringLiteral("rest")});
     std::printf("%d x %d photo-like JPEGs, quality %d, 4:2:0, a 20 KB EXIF segment. Median of %d run(s); a child "
                 "process at rest holds %.1f MB. Floor: libjpeg's coefficient read and write of the same file.\n\n",

@@ -140,13 +140,7 @@ int run_jpeg_hidden_bench(const QString& program, bool quick) {
     };
     const Carrier carriers[] = {{"baseline 4:2:0", form}, {"progressive 4:2:0", progressive}, {"baseline 4:2:2", wide}};
     const int runs = quick ? 1 : 3;
-    const auto measure = [&](const QStringList& args) {
-        std::fprintf(stderr, "  %s\n", qPrintable(args.join(u' ')));
-        std::vector<ChildRun> all;
-        for (int i = 0; i < runs; ++i)
-            all.push_back(run_child(program, args));
-        return median_of(all);
-    };
+    const auto measure = [&](const QStringList& args) { return median_child_run(program, args, runs); };
     const QString message = folder + QStringLiteral("/message.txt");
     if (!quenvale::write_atomically(message, {message_of(1000).toUtf8()}).ok())
         give_up(QStringLiteral("cannot write the message"));

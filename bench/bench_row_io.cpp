@@ -182,13 +182,7 @@ int run_row_io_bench(const QString& program, bool quick) {
     const QString big = c.large_png;
 
     const int runs = quick ? 1 : 3;
-    const auto measure = [&](const QStringList& args, int times) {
-        std::fprintf(stderr, "  %s\n", qPrintable(args.join(u' ')));
-        std::vector<ChildRun> all;
-        for (int i = 0; i < times; ++i)
-            all.push_back(run_child(program, args));
-        return median_of(all);
-    };
+    const auto measure = [&](const QStringList& args, int times) { return median_child_run(program, args, times); };
     const auto size_of = [](const QString& path) { return QFileInfo(path).size(); };
     const auto copy = [&](const QString& in, const char* out) {
         return measure({QStringLiteral("row-copy"), in, o(out)}, runs);

@@ -67,13 +67,7 @@ int run_streamed_bench(const QString& program, bool quick) {
     fixtures::write_file(o(QStringLiteral("dense.png")), dense_png(dense_side, dense_side));
     fixtures::write_file(o(QStringLiteral("message.txt")), QByteArray(1000, 'm'));
 
-    const auto measure = [&](const QStringList& args) {
-        std::fprintf(stderr, "  %s\n", qPrintable(args.join(u' ')));
-        std::vector<ChildRun> all;
-        for (int i = 0; i < (quick ? 1 : 3); ++i)
-            all.push_back(run_child(program, args));
-        return median_of(all);
-    };
+    const auto measure = [&](const QStringList& args) { return median_child_run(program, args, (quick ? 1 : 3)); };
     std::vector<Row> rows;
     const struct {
         const char* name;

@@ -180,13 +180,7 @@ int run_streams_bench(const QString& program, bool quick) {
         fail(status.error());
 
     const int runs = quick ? 1 : 3;
-    const auto measure = [&](const QStringList& args, int times) {
-        std::fprintf(stderr, "  %s\n", qPrintable(args.join(u' ')));
-        std::vector<ChildRun> all;
-        for (int i = 0; i < times; ++i)
-            all.push_back(run_child(program, args));
-        return median_of(all);
-    };
+    const auto measure = [&](const QStringList& args, int times) { return median_child_run(program, args, times); };
     const auto size_of = [](const QString& path) { return QFileInfo(path).size(); };
     const auto encode = [&](const char* in, const char* out, int times) {
         return measure({QStringLiteral("encode"), o(in), o("message.txt"), o(out)}, times);

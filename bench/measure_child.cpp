@@ -74,3 +74,11 @@ ChildRun median_of(std::vector<ChildRun> runs) {
     median.peak_bytes = runs[middle].peak_bytes;
     return median;
 }
+
+ChildRun median_child_run(const QString& program, const QStringList& args, int times) {
+    std::fprintf(stderr, "  %s\n", qPrintable(args.join(u' ')));
+    std::vector<ChildRun> all;
+    for (int i = 0; i < times; ++i)
+        all.push_back(run_child(program, args));
+    return median_of(all);
+}

@@ -18,3 +18,6 @@ ChildRun run_child(const QString& program, const QStringList& args);
 
 // The median of runs, by time and by peak memory separately.
 ChildRun median_of(std::vector<ChildRun> runs);
+
+// Runs `program --child args...` times times, saying so on stderr, and gives their median.
+ChildRun median_child_run(const QString& program, const QStringList& args, int times);
