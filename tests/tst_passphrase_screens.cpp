@@ -12,6 +12,7 @@
 #include "passphrase_fields.h"
 #include "recording_dialogs.h"
 #include "stego_engine.h"
+#include "worker.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -257,6 +258,9 @@ void TestPassphraseScreens::copies_left_after_encode() {
         QCOMPARE(texts.size(), 1);
         QVERIFY2(texts.first().startsWith(u"✔"), qPrintable(texts.first()));
         QVERIFY(tab.passphrase_fields->passphrase_edit->text().isEmpty());
+        // The result comes while the job's thread is still winding down: what it held is counted
+        // once it has ended and been deleted.
+        QVERIFY(QTest::qWaitFor([&] { return tab.findChildren<Worker*>().isEmpty(); }, 30000));
         QCoreApplication::processEvents();
         const QList<int> left = copies_in_memory(searched, needles);
         qInfo("left in memory with the window open: %d UTF-8, %d UTF-16", left.value(0), left.value(1));
