@@ -24,7 +24,7 @@ namespace fixtures {
 struct JpegForm {
     int width = 64;
     int height = 48;
-    int components = 3; // 1 grey, 3 YCbCr, 4 CMYK
+    int components = 3; // 1 grey, 2 of no colour model, 3 YCbCr, 4 CMYK
     int h_samp = 2;     // the first component's sampling; the others' is 1 × 1
     int v_samp = 2;
     int quality = 90;
@@ -65,7 +65,10 @@ inline QByteArray jpeg_fixture(const JpegForm& form) {
     info.image_width = JDIMENSION(form.width);
     info.image_height = JDIMENSION(form.height);
     info.input_components = form.components;
-    info.in_color_space = form.components == 1 ? JCS_GRAYSCALE : form.components == 4 ? JCS_CMYK : JCS_RGB;
+    info.in_color_space = form.components == 1   ? JCS_GRAYSCALE
+                          : form.components == 2 ? JCS_UNKNOWN
+                          : form.components == 4 ? JCS_CMYK
+                                                 : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, form.quality, TRUE);
     info.comp_info[0].h_samp_factor = form.h_samp;

@@ -14,6 +14,7 @@
 #include "hiding/usable_coefficient_reader.h"
 #include "methods/hiding_result.h"
 #include "methods/message_room.h"
+#include "passphrase/hidden_read_back.h"
 
 #include <QFile>
 
@@ -38,12 +39,17 @@ struct ReadJpeg {
     qint64 usable = 0;
 };
 
-Status read_jpeg(const QString& path, ReadJpeg* read) {
+// to_write: the coefficients are to be written again, so a form the writer refuses is refused now.
+Status read_jpeg(const QString& path, ReadJpeg* read, bool to_write) {
     QFile file;
     if (Status status = open_regular_file(path, &file); !status.ok())
         return status;
     if (Status status = JpegCoefficients::read(&file, BUDGET, &read->coefficients); !status.ok())
         return status;
+    if (to_write) {
+        if (Status status = read->coefficients->check_writable(); !status.ok())
+            return status;
+    }
     return count_usable_coefficients(*read->coefficients, &read->usable);
 }
 
@@ -54,25 +60,11 @@ Status read_message(const ReadJpeg& jpeg, const HiddenKeySource& key, const Prog
     return read_hidden_message(&reader, key, &progress, message);
 }
 
-Status read_back(const QString& path, const QByteArray& message, const HiddenKeys& keys, const unsigned char* salt) {
-    ReadJpeg written;
-    QByteArray found;
-    Status status = read_jpeg(path, &written);
-    if (status.ok())
-        status = read_message(written, {nullptr, &keys, salt}, {}, &found);
-    if (!status.ok())
-        return QStringLiteral("The written file did not give the message back (%1); nothing was replaced.")
-            .arg(status.error());
-    if (found != message)
-        return QStringLiteral("The written file did not give the message back; nothing was replaced.");
-    return {};
-}
-
 } // namespace
 
 Status hidden_jpeg_room(const QString& carrier, StegoEngine::MessageRoom* room, qint64* quiet_bits) {
     ReadJpeg jpeg;
-    if (Status status = read_jpeg(carrier, &jpeg); !status.ok())
+    if (Status status = read_jpeg(carrier, &jpeg, true); !status.ok())
         return status;
     const HiddenLayout layout(UsableCoefficientReader(*jpeg.coefficients, jpeg.usable).layout());
     room->most_bytes = std::max<qint64>(0, layout.message_room_bytes());
@@ -86,7 +78,7 @@ Status hidden_jpeg_room(const QString& carrier, StegoEngine::MessageRoom* room, 
 StegoResult encode_hidden_jpeg(const QString& carrier, const QByteArray& message, const QString& output,
                                const SecretBytes& passphrase, const ProgressCallback& progress_cb) {
     ReadJpeg jpeg;
-    if (Status status = read_jpeg(carrier, &jpeg); !status.ok())
+    if (Status status = read_jpeg(carrier, &jpeg, true); !status.ok())
         return {false, status.error()};
     HiddenChanges changes;
     HiddenKeys keys;
@@ -119,17 +111,17 @@ StegoResult encode_hidden_jpeg(const QString& carrier, const QByteArray& message
                 progress_cb(60);
             return wrote;
         },
-        [&](const QString& readable) { return read_back(readable, message, keys, salt.data()); });
+        [&](const QString& readable) { return hidden_read_back(readable, output, message, keys, salt.data()); });
     return hiding_result(status, output, progress_cb);
 }
 
-StegoResult decode_hidden_jpeg(const QString& steg_file, const SecretBytes& passphrase,
+StegoResult decode_hidden_jpeg(const QString& steg_file, const HiddenKeySource& key,
                                const ProgressCallback& progress_cb) {
     ReadJpeg jpeg;
-    if (Status status = read_jpeg(steg_file, &jpeg); !status.ok())
+    if (Status status = read_jpeg(steg_file, &jpeg, false); !status.ok())
         return {false, status.error() == CANCELLED ? CANCELLED : NO_HIDDEN_MESSAGE};
     QByteArray found;
-    if (Status status = read_message(jpeg, {&passphrase, nullptr, nullptr}, progress_cb, &found); !status.ok())
+    if (Status status = read_message(jpeg, key, progress_cb, &found); !status.ok())
         return {false, status.error()};
     if (progress_cb)
         progress_cb(100);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "crypto/secret_bytes.h"
+#include "hiding/read_hidden_message.h"
 #include "status.h"
 #include "stego_engine.h"
 
@@ -22,7 +23,8 @@ Status hidden_jpeg_room(const QString& carrier, StegoEngine::MessageRoom* room, 
 StegoResult encode_hidden_jpeg(const QString& carrier, const QByteArray& message, const QString& output,
                                const SecretBytes& passphrase, const ProgressCallback& progress_cb);
 
-StegoResult decode_hidden_jpeg(const QString& steg_file, const SecretBytes& passphrase,
+// The message key opens in steg_file, or NO_HIDDEN_MESSAGE.
+StegoResult decode_hidden_jpeg(const QString& steg_file, const HiddenKeySource& key,
                                const ProgressCallback& progress_cb);
 
 } // namespace quenvale

@@ -19,6 +19,7 @@
 #include "methods/method.h"
 #include "passphrase/hidden_jpeg_method.h"
 #include "passphrase/hidden_output_path.h"
+#include "passphrase/hidden_read_back.h"
 
 #include <sodium.h>
 
@@ -31,24 +32,6 @@ namespace {
 
 QString kind_of(const QString& carrier) {
     return method_of(carrier) == Method::audio ? QStringLiteral("audio") : QStringLiteral("image");
-}
-
-// Reads the hidden message of path with keys already derived: the read-back of a file just
-// written, before it replaces anything.
-Status read_back_hidden(const QString& path, const QByteArray& message, const HiddenKeys& keys,
-                        const unsigned char* salt) {
-    std::unique_ptr<SampleReader> reader;
-    if (Status status = open_sample_reader(path, &reader); !status.ok())
-        return status;
-    const ProgressCallback none;
-    RowProgress progress(none, reader->layout().rows, 0, 0);
-    QByteArray found;
-    if (Status status = read_hidden_message(reader.get(), {nullptr, &keys, salt}, &progress, &found); !status.ok())
-        return QStringLiteral("The written file did not give the message back (%1); nothing was replaced.")
-            .arg(status.error());
-    if (found != message)
-        return QStringLiteral("The written file did not give the message back; nothing was replaced.");
-    return {};
 }
 
 } // namespace
@@ -146,28 +129,26 @@ StegoResult encode_hidden(const QString& carrier, const QString& message, const 
                 source.reset();
                 return {};
             },
-            [&](const QString& readable) { return read_back_hidden(readable, bytes, keys, salt.data()); });
+            [&](const QString& readable) { return hidden_read_back(readable, written, bytes, keys, salt.data()); });
         sodium_memzero(bytes.data(), size_t(bytes.size()));
         return hiding_result(status, written, progress_cb);
     });
 }
 
-StegoResult decode_hidden(const QString& steg_file, const SecretBytes& passphrase,
-                          const ProgressCallback& progress_cb) {
+StegoResult decode_hidden(const QString& steg_file, const HiddenKeySource& key, const ProgressCallback& progress_cb) {
     return guarded([&]() -> StegoResult {
-        if (passphrase.empty())
+        if (!key.known_keys && (!key.passphrase || key.passphrase->empty()))
             return {false, NO_HIDDEN_MESSAGE};
 #ifdef QUENVALE_HAVE_JPEG
         if (stays_jpeg(steg_file))
-            return decode_hidden_jpeg(steg_file, passphrase, progress_cb);
+            return decode_hidden_jpeg(steg_file, key, progress_cb);
 #endif
         std::unique_ptr<SampleReader> reader;
         if (!open_sample_reader(steg_file, &reader).ok())
             return {false, NO_HIDDEN_MESSAGE};
         RowProgress progress(progress_cb, reader->layout().rows, 45, 45);
         QByteArray found;
-        if (Status status = read_hidden_message(reader.get(), {&passphrase, nullptr, nullptr}, &progress, &found);
-            !status.ok())
+        if (Status status = read_hidden_message(reader.get(), key, &progress, &found); !status.ok())
             return {false, status.error()};
         if (progress_cb)
             progress_cb(100);

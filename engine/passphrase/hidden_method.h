@@ -2,6 +2,7 @@
 #pragma once
 
 #include "crypto/secret_bytes.h"
+#include "hiding/read_hidden_message.h"
 #include "status.h"
 #include "stego_engine.h"
 
@@ -34,8 +35,9 @@ bool hidden_message_detectable(qint64 message_bytes, qint64 quiet_bits);
 StegoResult encode_hidden(const QString& carrier, const QString& message, const QString& output,
                           const SecretBytes& passphrase, const ProgressCallback& progress_cb);
 
-// The hidden message of steg_file, or NO_HIDDEN_MESSAGE for a file without one, a wrong
-// passphrase or a carrier no hidden form can be in.
-StegoResult decode_hidden(const QString& steg_file, const SecretBytes& passphrase, const ProgressCallback& progress_cb);
+// The hidden message of steg_file opened with key (a passphrase, or the writer's own keys for a
+// read-back), or NO_HIDDEN_MESSAGE for a file without one, a wrong passphrase or a carrier no
+// hidden form can be in. A JPEG by its content is read from its coefficients.
+StegoResult decode_hidden(const QString& steg_file, const HiddenKeySource& key, const ProgressCallback& progress_cb);
 
 } // namespace quenvale
