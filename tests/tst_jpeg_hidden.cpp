@@ -3,6 +3,7 @@
 // usable coefficients by changes of one, everything else of the file stays as it was, and only the
 // passphrase finds it again.
 
+#include "crypto/derive_key.h"
 #include "crypto/key_cost.h"
 #include "crypto/secret_bytes.h"
 #include "fixtures.h"
@@ -100,6 +101,24 @@ int restart_markers(const QByteArray& jpeg) {
     return count;
 }
 
+// Progressive without successive approximation: the DC of every component, then each component's
+// AC coefficients in one scan.
+JpegForm progressive_without_refinement() {
+    JpegForm form;
+    form.script.push_back({3, {0, 1, 2, 0}, 0, 0, 0, 0});
+    for (int c = 0; c < 3; ++c)
+        form.script.push_back({1, {c, 0, 0, 0}, 1, 63, 0, 0});
+    return form;
+}
+
+// The file with its last scan sent again: decoders take it, a scan of first bits sent twice
+// overwriting the same coefficients, but no encoder may write such scans.
+QByteArray repeated_last_scan(const QByteArray& jpeg) {
+    const qsizetype scan = jpeg.lastIndexOf(QByteArray("\xff\xda"));
+    const qsizetype end = jpeg.size() - 2;
+    return jpeg.left(end) + jpeg.mid(scan, end - scan) + jpeg.right(2);
+}
+
 } // namespace
 
 class TestJpegHidden final : public QObject {
@@ -158,6 +177,11 @@ private slots:
         cmyk.components = 4;
         cmyk.h_samp = cmyk.v_samp = 1;
         QTest::newRow("CMYK") << cmyk;
+        // No picture reader shows it, yet its coefficients carry a message as well as any.
+        JpegForm two = form;
+        two.components = 2;
+        two.h_samp = two.v_samp = 1;
+        QTest::newRow("two components") << two;
     }
     void round_trip() {
         QFETCH(JpegForm, form);
@@ -186,20 +210,29 @@ private slots:
             QVERIFY(written.startsWith("\xff\xd8\xff"));
             QVERIFY(changed_coefficients(*before, *coefficients_of(output)) > 0);
             QCOMPARE(restart_markers(written), restart_markers(carrier));
-            QImage picture;
-            QVERIFY(picture.loadFromData(written, "JPEG"));
-            QCOMPARE(picture.size(), QSize(form.width, form.height));
-            QVERIFY(fixtures::libjpeg_decodes(written, form.width, form.height));
+            const bool shown = form.components != 2;
+            if (shown) {
+                QImage picture;
+                QVERIFY(picture.loadFromData(written, "JPEG"));
+                QCOMPARE(picture.size(), QSize(form.width, form.height));
+                QVERIFY(fixtures::libjpeg_decodes(written, form.width, form.height));
+            }
 
             const StegoResult found = quenvale::find_message(output, passphrase);
             QVERIFY2(found.ok, qPrintable(found.text));
             QCOMPARE(found.text, message);
+            // Where the pixels cannot be read, that reason stands for a file without a message.
+            const QString unreadable =
+                QStringLiteral("Cannot read image %1: its 2 colour components are of no colour model a picture is "
+                               "shown in.")
+                    .arg(QDir::toNativeSeparators(output));
+            const QString nothing = shown ? quenvale::no_message_text(quenvale::Method::image) : unreadable;
             const StegoResult without = quenvale::find_message(output, {});
             QCOMPARE(without.ok, false);
-            QCOMPARE(without.text, quenvale::no_message_text(quenvale::Method::image));
+            QCOMPARE(without.text, nothing);
             const StegoResult wrong = quenvale::find_message(output, secret(QStringLiteral("wrong horse")));
             QCOMPARE(wrong.ok, false);
-            QCOMPARE(wrong.text, quenvale::NO_HIDDEN_MESSAGE);
+            QCOMPARE(wrong.text, shown ? quenvale::NO_HIDDEN_MESSAGE : unreadable);
         }
 
         QFile::remove(output);
@@ -319,6 +352,22 @@ private slots:
         QTest::newRow("damaged scan data")
             << scrambled
             << QStringLiteral("The JPEG file is damaged (Corrupt JPEG data: premature end of data segment).");
+        QTest::newRow("a scan sent twice")
+            << repeated_last_scan(fixtures::jpeg_fixture(progressive_without_refinement()))
+            << QStringLiteral("This JPEG's scans repeat or overlap in a way no JPEG writer writes, so it cannot be "
+                              "written again with a message in its coefficients. Save it again as an ordinary JPEG, "
+                              "or give the output a .png name.");
+        // Each AC coefficient of each component in a scan of its own: 190 scans.
+        JpegForm many = progressive_without_refinement();
+        many.script.resize(1);
+        for (int c = 0; c < 3; ++c) {
+            for (int k = 1; k < 64; ++k)
+                many.script.push_back({1, {c, 0, 0, 0}, k, k, 0, 0});
+        }
+        QTest::newRow("too many scans")
+            << fixtures::jpeg_fixture(many)
+            << QStringLiteral("This JPEG is stored in more than 100 scans, more than any encoder writes: save it "
+                              "again as an ordinary JPEG.");
     }
     void refused() {
         QFETCH(QByteArray, bytes);
@@ -328,10 +377,13 @@ private slots:
         StegoEngine::MessageRoom room;
         qint64 quiet_bits = 0;
         QCOMPARE(quenvale::hidden_room(carrier_path, &room, &quiet_bits).error(), reason);
+        const qint64 derivations = quenvale::derivations_begun();
         const StegoResult hidden =
             quenvale::hide_message(carrier_path, QStringLiteral("hi"), output, secret(QStringLiteral("pw")));
         QCOMPARE(hidden.ok, false);
         QCOMPARE(hidden.text, reason);
+        // Refused before the passphrase cost anything.
+        QCOMPARE(quenvale::derivations_begun(), derivations);
         QCOMPARE(file_bytes(output), QByteArray("kept"));
         QCOMPARE(QDir(_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }

@@ -6,6 +6,7 @@
 
 #include <sodium.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -59,10 +60,17 @@ Status within_machine_memory(KeyCost cost) {
     return {};
 }
 
+std::atomic<qint64> begun{0};
+
 } // namespace
+
+qint64 derivations_begun() {
+    return begun.load();
+}
 
 Status derive_key(const SecretBytes& passphrase, const unsigned char* salt, KeyCost cost, qsizetype key_bytes,
                   SecretBytes* key) {
+    ++begun;
     if (Status status = within_machine_memory(cost); !status.ok())
         return status;
     if (cancel_requested())

@@ -15,4 +15,7 @@ namespace quenvale {
 Status derive_key(const SecretBytes& passphrase, const unsigned char* salt, KeyCost cost, qsizetype key_bytes,
                   SecretBytes* key);
 
+// How many derivations this process has begun: what a costly step done too early shows as.
+qint64 derivations_begun();
+
 } // namespace quenvale

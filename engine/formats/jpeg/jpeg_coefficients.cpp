@@ -86,7 +86,8 @@ void watch_scans(j_common_ptr common_info) {
     if (info->input_scan_number <= int(decoder.script.size()))
         return;
     if (decoder.script.size() == size_t(JpegCoefficients::MAX_SCANS))
-        give_up(info, "The JPEG file is damaged (it has more than 1,000 scans).");
+        give_up(info, "This JPEG is stored in more than 100 scans, more than any encoder writes: save it again as "
+                      "an ordinary JPEG.");
     jpeg_scan_info scan{};
     scan.comps_in_scan = info->comps_in_scan;
     for (int i = 0; i < info->comps_in_scan; ++i)

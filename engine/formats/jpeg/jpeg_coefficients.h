@@ -48,9 +48,10 @@ public:
     // What a job may spend on one JPEG's coefficients; the rest of its memory is for the hiding's
     // own lists. A 24-megapixel photo needs 72 MB at 4:2:0 and 96 MB at 4:2:2.
     static constexpr qint64 MEMORY_BUDGET = qint64(96) * 1024 * 1024;
-    // More scans than any encoder writes: each scan walks every block, so this bounds the time a
-    // crafted file can cost.
-    static constexpr int MAX_SCANS = 1000;
+    // More scans than any encoder writes: libjpeg's own progression sends at most six a component
+    // (sixty for the ten a JPEG may have), optimising encoders pick a dozen or two. Each scan walks
+    // every block, so this bounds the time a crafted file can cost.
+    static constexpr int MAX_SCANS = 100;
     // Application and comment segments kept in memory: EXIF, ICC profiles, XMP and the like.
     static constexpr qint64 MAX_MARKER_BYTES = qint64(16) * 1024 * 1024;
 
@@ -81,6 +82,9 @@ public:
     // carrier's scans (libjpeg's usual progression where the carrier's scans leave low bits
     // unsent), Huffman tables optimised unless the carrier used the standard ones.
     Status write(QIODevice* device) const;
+    // Whether write can write them: libjpeg refuses some scan orders that decoders read (a scan
+    // sent twice, say). Checked before anything costly is done for a write that would fail.
+    Status check_writable() const;
 
 private:
     JpegCoefficients();

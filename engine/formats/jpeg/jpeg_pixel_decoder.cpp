@@ -20,12 +20,16 @@ namespace {
 constexpr long LIBJPEG_SLACK = 4 * 1024 * 1024;
 
 // libjpeg calls this between MCU rows, also while it reads the scans of a progressive picture
-// before the first row comes out.
-void stop_if_cancelled(j_common_ptr info) {
-    if (!cancel_requested())
+// before the first row comes out: a stop, or a scan past the most any encoder writes, ends it.
+void watch_decoding(j_common_ptr info) {
+    const bool too_many = reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > JpegCoefficients::MAX_SCANS;
+    if (!too_many && !cancel_requested())
         return;
     JpegErrors& errors = JpegErrors::of(info);
-    errors.reason = CANCELLED;
+    errors.reason = too_many ? QStringLiteral("This JPEG is stored in more than %1 scans, more than any encoder "
+                                              "writes: save it again as an ordinary JPEG.")
+                                   .arg(JpegCoefficients::MAX_SCANS)
+                             : CANCELLED;
     errors.give_up();
 }
 
@@ -57,14 +61,25 @@ Status JpegPixelDecoder::_open() {
         return status;
     _created = true;
     _source.attach(&_info, &_file);
-    _progress.progress_monitor = stop_if_cancelled;
+    _progress.progress_monitor = watch_decoding;
     _info.progress = &_progress;
     if (Status status = _errors.guard([this] { jpeg_read_header(&_info, TRUE); }); !status.ok())
         return status;
     // The rule every picture's header passes before its pixels are trusted.
     if (Status status = check_pixel_values(_shown, width() * height(), _file.size()); !status.ok())
         return status;
+    // libjpeg-turbo decodes these too, but slowly, and few other programs do: as the coefficient
+    // reader refuses them, so does this one.
+    if (_info.arith_code)
+        return QStringLiteral("Cannot read image %1: it is an arithmetic-coded JPEG, which few programs read. Save "
+                              "it again as an ordinary JPEG or as PNG.")
+            .arg(_shown);
     switch (_info.jpeg_color_space) {
+    case JCS_UNKNOWN:
+        return QStringLiteral("Cannot read image %1: its %2 colour components are of no colour model a picture "
+                              "is shown in.")
+            .arg(_shown)
+            .arg(_info.num_components);
     case JCS_GRAYSCALE:
         _colours = Colours::grey;
         _info.out_color_space = JCS_GRAYSCALE;

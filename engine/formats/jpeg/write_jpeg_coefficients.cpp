@@ -3,6 +3,8 @@
 
 #include "formats/jpeg/jpeg_decoder.h"
 
+#include <QBuffer>
+
 #include <algorithm>
 #include <array>
 
@@ -68,6 +70,24 @@ bool sends_every_bit(const std::vector<jpeg_scan_info>& script, int components) 
     });
 }
 
+// Sets up e to write d's coefficients and starts the writing: libjpeg checks the
+// scans it is to write here, before any coefficient goes out.
+void start_writing(JpegEncoder& e, JpegDecoder& d, bool keep_scans) {
+    jpeg_copy_critical_parameters(&d.info, &e.info);
+    // The carrier's own JFIF and Adobe segments go out below with the others, as they were.
+    e.info.write_JFIF_header = FALSE;
+    e.info.write_Adobe_marker = FALSE;
+    e.info.restart_interval = d.info.restart_interval;
+    e.info.optimize_coding = d.info.progressive_mode || !standard_tables(d.info, e.info);
+    if (keep_scans) {
+        e.info.scan_info = d.script.data();
+        e.info.num_scans = int(d.script.size());
+    } else if (d.info.progressive_mode) {
+        jpeg_simple_progression(&e.info);
+    }
+    jpeg_write_coefficients(&e.info, d.arrays);
+}
+
 } // namespace
 
 Status JpegCoefficients::write(QIODevice* device) const {
@@ -80,24 +100,32 @@ Status JpegCoefficients::write(QIODevice* device) const {
     e.destination.attach(&e.info, device);
     const bool keep_scans = sends_every_bit(d.script, d.info.num_components);
     return e.errors.guard([&e, &d, keep_scans] {
-        jpeg_copy_critical_parameters(&d.info, &e.info);
-        // The carrier's own JFIF and Adobe segments go out below with the others, as they were.
-        e.info.write_JFIF_header = FALSE;
-        e.info.write_Adobe_marker = FALSE;
-        e.info.restart_interval = d.info.restart_interval;
-        e.info.optimize_coding = d.info.progressive_mode || !standard_tables(d.info, e.info);
-        if (keep_scans) {
-            e.info.scan_info = d.script.data();
-            e.info.num_scans = int(d.script.size());
-        } else if (d.info.progressive_mode) {
-            jpeg_simple_progression(&e.info);
-        }
-        jpeg_write_coefficients(&e.info, d.arrays);
+        start_writing(e, d, keep_scans);
         for (const JpegMarker& marker : d.markers)
             jpeg_write_marker(&e.info, marker.code, reinterpret_cast<const JOCTET*>(marker.data.constData()),
                               unsigned(marker.data.size()));
         jpeg_finish_compress(&e.info);
     });
+}
+
+Status JpegCoefficients::check_writable() const {
+    JpegDecoder& d = *_decoder;
+    JpegEncoder e;
+    e.info.err = &e.errors.manager;
+    if (Status status = e.errors.guard([&e] { jpeg_create_compress(&e.info); }); !status.ok())
+        return status;
+    e.created = true;
+    // The start writes no more than the first marker, which a buffer takes and drops.
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    e.destination.attach(&e.info, &sink);
+    const bool keep_scans = sends_every_bit(d.script, d.info.num_components);
+    const Status started = e.errors.guard([&e, &d, keep_scans] { start_writing(e, d, keep_scans); });
+    if (started.ok())
+        return {};
+    return QStringLiteral("This JPEG's scans repeat or overlap in a way no JPEG writer writes, so it cannot be "
+                          "written again with a message in its coefficients. Save it again as an ordinary JPEG, or "
+                          "give the output a .png name.");
 }
 
 } // namespace quenvale
