@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "crypto/derive_key.h"
 #include "crypto/key_cost.h"
 #include "crypto/protected_message.h"
 #include "crypto/secret_bytes.h"
@@ -232,6 +233,38 @@ private slots:
         QVERIFY(!QFile::exists(output));
         // Nothing can be hidden in it this way, so none is found either.
         QCOMPARE(quenvale::find_message(carrier_path, secret(QStringLiteral("pw"))).text, quenvale::NO_HIDDEN_MESSAGE);
+    }
+
+    // An output that cannot keep the carrier's values as they are is refused with why, by the room
+    // as by the hiding, before the passphrase costs anything, and nothing is written.
+    void unkept_outputs_are_refused_data() {
+        QTest::addColumn<QByteArray>("carrier");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("16-bit into WebP")
+            << png_file(W, H, {2, 16}) << QStringLiteral("out.webp")
+            << QStringLiteral("A WEBP file written here would not keep this picture's 16-bit values as they are, so "
+                              "the message could not be found again: name a .png output.");
+        QTest::newRow("grey into BMP") << png_file(W, H, {0, 8}) << QStringLiteral("out.bmp")
+                                       << QStringLiteral("A BMP cannot hold this picture's grey, 16-bit or fewer-bit "
+                                                         "values unchanged: save it as PNG.");
+    }
+    void unkept_outputs_are_refused() {
+        QFETCH(QByteArray, carrier);
+        QFETCH(QString, output);
+        QFETCH(QString, reason);
+        const QString carrier_path = _save(QStringLiteral("carrier.png"), carrier);
+        const QString output_path = _path(output);
+        StegoEngine::MessageRoom room;
+        qint64 values = 0;
+        QCOMPARE(quenvale::hidden_room(carrier_path, &room, &values, output_path).error(), reason);
+        const qint64 derivations = quenvale::derivations_begun();
+        const StegoResult hidden =
+            quenvale::hide_message(carrier_path, QStringLiteral("hi"), output_path, secret(QStringLiteral("pw")));
+        QCOMPARE(hidden.ok, false);
+        QCOMPARE(hidden.text, reason);
+        QCOMPARE(quenvale::derivations_begun(), derivations);
+        QVERIFY(!QFile::exists(output_path));
     }
 
     // Too small even for the salt and the smallest block: the method's own refusal, before any key.

@@ -5,7 +5,9 @@
 #include "crypto/sodium_ready.h"
 #include "files/file_io.h"
 #include "formats/picture/image_output.h"
+#include "formats/samples/check_output_form.h"
 #include "formats/samples/open_samples.h"
+#include "formats/samples/qt_sample_reader.h"
 #include "frame/utf8.h"
 #include "guarded.h"
 #include "has_image_lib.h"
@@ -34,6 +36,18 @@ QString kind_of(const QString& carrier) {
     return method_of(carrier) == Method::audio ? QStringLiteral("audio") : QStringLiteral("image");
 }
 
+// The format the hidden form of carrier is written in at written.
+Status output_format(const QString& carrier, const QString& written, QByteArray* format) {
+    *format = "wav";
+    if (method_of(carrier) != Method::image)
+        return {};
+    ImageOutput image_output;
+    if (Status status = resolve_image_output(written, &image_output); !status.ok())
+        return status;
+    *format = image_output.format;
+    return {};
+}
+
 } // namespace
 
 bool takes_hidden_form(const QString& carrier) {
@@ -53,7 +67,16 @@ Status hidden_room(const QString& carrier, StegoEngine::MessageRoom* room, qint6
         return hidden_jpeg_room(carrier, room, quiet_bits);
 #endif
     SampleLayout samples;
-    if (Status status = read_sample_layout(carrier, &samples); !status.ok())
+    bool whole = false;
+    if (Status status = read_sample_layout(carrier, &samples, &whole); !status.ok())
+        return status;
+    // Room is offered only where the output can be written: a carrier's own form when none is named.
+    QByteArray format;
+    if (Status status =
+            output_format(carrier, hidden_output_path(carrier, output.isEmpty() ? carrier : output), &format);
+        !status.ok())
+        return status;
+    if (Status status = check_output_form(samples, whole, format); !status.ok())
         return status;
     const HiddenLayout layout(samples);
     room->most_bytes = std::max<qint64>(0, layout.message_room_bytes());
@@ -89,6 +112,15 @@ StegoResult encode_hidden(const QString& carrier, const QString& message, const 
             return {false,
                     frame_too_large(kind_of(carrier), HiddenLayout::needed_bits(bytes.size()), layout.offered_bits())};
 
+        // The output's form is settled, and tried, before the passphrase costs anything.
+        const QString written = hidden_output_path(carrier, output);
+        QByteArray format;
+        if (Status status = output_format(carrier, written, &format); !status.ok())
+            return {false, status.error()};
+        const bool whole = dynamic_cast<const QtSampleReader*>(reader.get()) != nullptr;
+        if (Status status = check_output_form(reader->layout(), whole, format); !status.ok())
+            return {false, status.error()};
+
         std::array<unsigned char, HiddenLayout::SALT_BYTES> salt{};
         randombytes_buf(salt.data(), salt.size());
         HiddenKeys keys;
@@ -104,14 +136,6 @@ StegoResult encode_hidden(const QString& carrier, const QString& message, const 
         }
         reader.reset();
 
-        const QString written = hidden_output_path(carrier, output);
-        QByteArray format = "wav";
-        if (method_of(carrier) == Method::image) {
-            ImageOutput image_output;
-            if (Status status = resolve_image_output(written, &image_output); !status.ok())
-                return {false, status.error()};
-            format = image_output.format;
-        }
         const Status status = write_atomically(
             written,
             [&](QIODevice* device) -> Status {

@@ -77,15 +77,17 @@ Status open_sample_reader(const QString& path, std::unique_ptr<SampleReader>* re
     return open_by_content(path, reader, [&] { return QtSampleReader::open(path, reader); });
 }
 
-Status read_sample_layout(const QString& path, SampleLayout* layout) {
+Status read_sample_layout(const QString& path, SampleLayout* layout, bool* whole) {
     std::unique_ptr<SampleReader> reader;
-    bool whole = false;
+    bool read_whole = false;
     const Status status = open_by_content(path, &reader, [&] {
-        whole = true;
+        read_whole = true;
         return QtSampleReader::read_layout(path, layout);
     });
-    if (status.ok() && !whole)
+    if (status.ok() && !read_whole)
         *layout = reader->layout();
+    if (whole)
+        *whole = read_whole;
     return status;
 }
 

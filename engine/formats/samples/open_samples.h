@@ -16,13 +16,14 @@ namespace quenvale {
 // Opens the carrier at path for reading its samples, by its content and not by its name: PNG
 // (grey, grey and alpha, RGB, RGBA of every depth) and uncompressed 24- or 32-bit BMP row by row,
 // JPEG and the common TIFFs row by row in the form Qt decodes them to, 8- or 16-bit PCM WAV a run
-// at a time, other pictures Qt reads (WebP, rarer TIFFs) whole in the form Qt decodes them to. Palette pictures (GIF among them), interlaced PNG, other BMPs and
-// other sample widths are refused with a text that says why.
+// at a time, other pictures Qt reads (WebP, rarer TIFFs) whole in the form Qt decodes them to. Palette pictures (GIF
+// among them), interlaced PNG, other BMPs and other sample widths are refused with a text that says why.
 Status open_sample_reader(const QString& path, std::unique_ptr<SampleReader>* reader);
 
 // The layout open_sample_reader's reader would have, read from headers only: cheap enough for the
 // look-ups after every change of a path, where a picture Qt reads must not be decoded whole.
-Status read_sample_layout(const QString& path, SampleLayout* layout);
+// *whole, when given, says whether such a reader would read the picture whole through Qt.
+Status read_sample_layout(const QString& path, SampleLayout* layout, bool* whole = nullptr);
 
 // Opens a writer of a file of the reader's kind in format (as Qt names formats: "png", "bmp",
 // "tif", "webp", ..., or "wav") on device. Fails, writing nothing, when that format cannot hold the
