@@ -146,11 +146,22 @@ int run_look_up(const Invocation& invocation) {
     QString path;
     if (const Status named = path_argument(invocation.positional[1], &path); !named.ok())
         return failure(named.error());
-    QString text = command == "method" ? StegoEngine::detect_method(path) : StegoEngine::capacity_info(path);
+    if (command == "method")
+        return print(StegoEngine::detect_method(path).toUtf8() + '\n');
+    // Where the estimate is Unknown the reason is told instead, as encode would tell it.
+    QString text = StegoEngine::capacity_info(path);
+    if (text == StegoEngine::UNKNOWN_CAPACITY) {
+        StegoEngine::MessageRoom readable;
+        const StegoResult opened = StegoEngine::message_room(path, &readable);
+        if (stopped_by_signal())
+            return signal_exit_status();
+        if (!opened.ok)
+            return failure(opened.text);
+    }
     // Pictures and recordings hold less once hidden with a passphrase: both rooms are told.
     StegoEngine::MessageRoom room;
     qint64 values = 0;
-    if (command == "capacity" && takes_hidden_form(path) && hidden_room(path, &room, &values).ok())
+    if (takes_hidden_form(path) && hidden_room(path, &room, &values).ok())
         text += QStringLiteral("\n~%1 bytes with a passphrase (hidden)").arg(group_thousands(room.most_bytes));
     if (stopped_by_signal())
         return signal_exit_status();

@@ -31,6 +31,8 @@ public:
     StegoEngine() = delete;
 
     static inline const QString DELIMITER = QStringLiteral("<<STEG_END>>");
+    // capacity_info's answer for a carrier it cannot size.
+    static inline const QString UNKNOWN_CAPACITY = QStringLiteral("Unknown");
 
     static inline const QSet<QString> IMAGE_EXTS = {
         QStringLiteral(".bmp"), QStringLiteral(".gif"), QStringLiteral(".jpg"),  QStringLiteral(".jpeg"),

@@ -381,7 +381,10 @@ void TestCli::commands_data() {
     QTest::newRow("method") << "method notes.TXT" << 0 << QByteArray("text\n") << QByteArray();
     QTest::newRow("capacity") << "capacity @/notes.txt" << 0
                               << QByteArray("Unlimited (zero-width injection, carrier 5 B)\n") << QByteArray();
-    QTest::newRow("capacity unknown") << "capacity @/none.txt" << 0 << QByteArray("Unknown\n") << QByteArray();
+    QTest::newRow("capacity of no file") << "capacity @/none.txt" << 1 << QByteArray()
+                                         << QByteArray("quenvale-cli: Cannot read ");
+    QTest::newRow("capacity of a folder")
+        << "capacity @/" << 1 << QByteArray() << QByteArray("quenvale-cli: Cannot read ");
     QTest::newRow("version") << "--version" << 0 << QByteArray("quenvale-cli 1.0.0\n") << QByteArray();
     QTest::newRow("version, short") << "-V" << 0 << QByteArray("quenvale-cli 1.0.0\n") << QByteArray();
     QTest::newRow("decode nothing") << "decode @/plain.bin" << 1 << QByteArray()

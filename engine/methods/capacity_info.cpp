@@ -14,7 +14,7 @@ using quenvale::group_thousands;
 using quenvale::Method;
 
 QString StegoEngine::capacity_info(const QString& carrier) {
-    const QString unknown = QStringLiteral("Unknown");
+    const QString& unknown = UNKNOWN_CAPACITY;
     try {
         const Method method = quenvale::method_of(carrier);
         const QFileInfo info(carrier);
