@@ -9,6 +9,7 @@
 #include "crypto/wipe.h"
 #include "frame/utf8.h"
 #include "group_thousands.h"
+#include "methods/capacity_estimate.h"
 #include "parse_arguments.h"
 #include "passphrase/find_message.h"
 #include "passphrase/hidden_method.h"
@@ -148,16 +149,10 @@ int run_look_up(const Invocation& invocation) {
         return failure(named.error());
     if (command == "method")
         return print(StegoEngine::detect_method(path).toUtf8() + '\n');
-    // Where the estimate is Unknown the reason is told instead, as encode would tell it.
-    QString text = StegoEngine::capacity_info(path);
-    if (text == StegoEngine::UNKNOWN_CAPACITY) {
-        StegoEngine::MessageRoom readable;
-        const StegoResult opened = StegoEngine::message_room(path, &readable);
-        if (stopped_by_signal())
-            return signal_exit_status();
-        if (!opened.ok)
-            return failure(opened.text);
-    }
+    // Where the window's estimate is Unknown, the reason is told instead.
+    QString text;
+    if (const Status estimated = capacity_estimate(path, &text); !estimated.ok())
+        return stopped_by_signal() ? signal_exit_status() : failure(estimated.error());
     // Pictures and recordings hold less once hidden with a passphrase: both rooms are told.
     StegoEngine::MessageRoom room;
     qint64 values = 0;

@@ -104,6 +104,28 @@ inline QByteArray jpeg_fixture(const JpegForm& form) {
     return bytes;
 }
 
+// Progressive without successive approximation: the DC of every component, then each component's
+// AC coefficients in one scan.
+inline JpegForm progressive_without_refinement() {
+    JpegForm form;
+    form.script.push_back({3, {0, 1, 2, 0}, 0, 0, 0, 0});
+    for (int c = 0; c < 3; ++c)
+        form.script.push_back({1, {c, 0, 0, 0}, 1, 63, 0, 0});
+    return form;
+}
+
+// Each AC coefficient of each component in a scan of its own: 190 scans, more than any encoder
+// writes.
+inline JpegForm scan_a_coefficient() {
+    JpegForm form = progressive_without_refinement();
+    form.script.resize(1);
+    for (int c = 0; c < 3; ++c) {
+        for (int k = 1; k < 64; ++k)
+            form.script.push_back({1, {c, 0, 0, 0}, k, k, 0, 0});
+    }
+    return form;
+}
+
 // libjpeg's own full decode, warnings counted as failures.
 struct Decoding {
     jpeg_error_mgr manager;

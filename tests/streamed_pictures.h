@@ -35,8 +35,6 @@ inline QList<NamedFile> streamed_jpegs() {
     progressive.progressive = true;
     JpegForm restarts = form(3, 2, 1);
     restarts.restart_interval = 2;
-    JpegForm arithmetic = form(3, 2, 2);
-    arithmetic.arithmetic = true;
     JpegForm square = form(3, 2, 2);
     square.width = square.height = 16;
     JpegForm single = form(3, 2, 2);
@@ -55,7 +53,6 @@ inline QList<NamedFile> streamed_jpegs() {
         {"JPEG progressive 4:2:0", jpeg_fixture(progressive)},
         {"JPEG progressive grey", jpeg_fixture(grey_progressive)},
         {"JPEG restart markers", jpeg_fixture(restarts)},
-        {"JPEG arithmetic coded", jpeg_fixture(arithmetic)},
         {"JPEG CMYK (Adobe)", jpeg_fixture(form(4, 1, 1))},
         {"JPEG 16 × 16", jpeg_fixture(square)},
         {"JPEG 1 × 1", jpeg_fixture(single)},

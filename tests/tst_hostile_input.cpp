@@ -360,6 +360,17 @@ void TestHostileInput::clear_result_data() {
     for (const char* operation : {"decode", "encode"})
         QTest::addRow("grey JPEG declaring 15811 × 15811 in 40 KB, %s", operation)
             << "huge.jpg" << padded_jpeg << operation << false << "The JPEG file is damaged";
+    // Each scan walks the whole picture again, and arithmetic decoding is slow: both refused.
+    fixtures::JpegForm arithmetic;
+    arithmetic.arithmetic = true;
+    const QByteArray slow_jpegs[][2] = {
+        {fixtures::jpeg_fixture(arithmetic), "it is an arithmetic-coded JPEG, which few programs read"},
+        {fixtures::jpeg_fixture(fixtures::scan_a_coefficient()), "This JPEG is stored in more than 100 scans"}};
+    for (const auto& [jpeg, reason] : slow_jpegs) {
+        for (const char* operation : {"decode", "encode"})
+            QTest::addRow("JPEG, %s, %s", reason.constData(), operation)
+                << "slow.jpg" << jpeg << operation << false << QString::fromUtf8(reason);
+    }
 #endif
 #ifdef QUENVALE_HAVE_TIFF
     // Decoded row by row in a few kilobytes, however many rows its strip unpacks to.
@@ -441,8 +452,13 @@ void TestHostileInput::clear_result() {
 
 #ifndef QUENVALE_ASAN
     const Outcome companion = run_companion(operation, file, output);
-    QCOMPARE(companion.ok, ok);
-    QVERIFY2(companion.text.contains(expected), qPrintable(companion.text));
+    // Where the window's estimate is Unknown, the companion fails with the reason.
+    const bool unknown = operation == u"capacity" && expected == StegoEngine::UNKNOWN_CAPACITY;
+    QCOMPARE(companion.ok, ok && !unknown);
+    if (unknown)
+        QVERIFY2(!companion.text.isEmpty() && !companion.text.contains(expected), qPrintable(companion.text));
+    else
+        QVERIFY2(companion.text.contains(expected), qPrintable(companion.text));
     QVERIFY(fixtures::read_file(file) == contents);
 #endif
 }
@@ -504,9 +520,10 @@ void TestHostileInput::not_a_regular_file() {
     QVERIFY(!QFileInfo::exists(output));
 
 #ifndef QUENVALE_ASAN
+    // The companion tells the reason where the window's capacity is Unknown.
     const Outcome companion = run_companion(operation, file, output);
-    QCOMPARE(companion.ok, operation == u"capacity");
-    QVERIFY2(companion.text.contains(expected), qPrintable(companion.text));
+    QCOMPARE(companion.ok, false);
+    QVERIFY2(companion.text.contains(QStringLiteral("not a regular file")), qPrintable(companion.text));
     QVERIFY(!QFileInfo::exists(output));
 #endif
 }

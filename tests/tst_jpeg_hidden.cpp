@@ -101,16 +101,6 @@ int restart_markers(const QByteArray& jpeg) {
     return count;
 }
 
-// Progressive without successive approximation: the DC of every component, then each component's
-// AC coefficients in one scan.
-JpegForm progressive_without_refinement() {
-    JpegForm form;
-    form.script.push_back({3, {0, 1, 2, 0}, 0, 0, 0, 0});
-    for (int c = 0; c < 3; ++c)
-        form.script.push_back({1, {c, 0, 0, 0}, 1, 63, 0, 0});
-    return form;
-}
-
 // The file with its last scan sent again: decoders take it, a scan of first bits sent twice
 // overwriting the same coefficients, but no encoder may write such scans.
 QByteArray repeated_last_scan(const QByteArray& jpeg) {
@@ -353,19 +343,12 @@ private slots:
             << scrambled
             << QStringLiteral("The JPEG file is damaged (Corrupt JPEG data: premature end of data segment).");
         QTest::newRow("a scan sent twice")
-            << repeated_last_scan(fixtures::jpeg_fixture(progressive_without_refinement()))
+            << repeated_last_scan(fixtures::jpeg_fixture(fixtures::progressive_without_refinement()))
             << QStringLiteral("This JPEG's scans repeat or overlap in a way no JPEG writer writes, so it cannot be "
                               "written again with a message in its coefficients. Save it again as an ordinary JPEG, "
                               "or give the output a .png name.");
-        // Each AC coefficient of each component in a scan of its own: 190 scans.
-        JpegForm many = progressive_without_refinement();
-        many.script.resize(1);
-        for (int c = 0; c < 3; ++c) {
-            for (int k = 1; k < 64; ++k)
-                many.script.push_back({1, {c, 0, 0, 0}, k, k, 0, 0});
-        }
         QTest::newRow("too many scans")
-            << fixtures::jpeg_fixture(many)
+            << fixtures::jpeg_fixture(fixtures::scan_a_coefficient())
             << QStringLiteral("This JPEG is stored in more than 100 scans, more than any encoder writes: save it "
                               "again as an ordinary JPEG.");
     }

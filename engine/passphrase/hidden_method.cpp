@@ -19,6 +19,7 @@
 #include "methods/hiding_result.h"
 #include "methods/message_room.h"
 #include "methods/method.h"
+#include "methods/written_output_path.h"
 #include "passphrase/hidden_jpeg_method.h"
 #include "passphrase/hidden_output_path.h"
 #include "passphrase/hidden_read_back.h"
@@ -70,12 +71,13 @@ Status hidden_room(const QString& carrier, StegoEngine::MessageRoom* room, qint6
     bool whole = false;
     if (Status status = read_sample_layout(carrier, &samples, &whole); !status.ok())
         return status;
-    // Room is offered only where the output can be written: a carrier's own form when none is named.
+    // Room is offered only where the output can be written: in the carrier's own form while no
+    // output is named, or while its name is still being typed.
     QByteArray format;
-    if (Status status =
-            output_format(carrier, hidden_output_path(carrier, output.isEmpty() ? carrier : output), &format);
-        !status.ok())
-        return status;
+    if (output.isEmpty() || !output_format(carrier, hidden_output_path(carrier, output), &format).ok()) {
+        if (Status status = output_format(carrier, written_output_path(carrier, carrier), &format); !status.ok())
+            return status;
+    }
     if (Status status = check_output_form(samples, whole, format); !status.ok())
         return status;
     const HiddenLayout layout(samples);

@@ -72,8 +72,13 @@ Status read_image_header(const QString& path, ImageHeader* header) {
         return status;
     const QSize size = reader.size();
     // Some readers accept a header that declares no pixels at all (WBMP of width 0, say).
-    if (size.isEmpty())
-        return QStringLiteral("Cannot read image ") + shown + QStringLiteral(": ") + reader.errorString();
+    if (size.isEmpty()) {
+        // Qt's readers leave some refusals of a header unnamed.
+        const QString reason = reader.error() == QImageReader::UnknownError
+                                   ? QStringLiteral("its header declares no size this reader takes.")
+                                   : reader.errorString();
+        return QStringLiteral("Cannot read image ") + shown + QStringLiteral(": ") + reason;
+    }
     if (Status status = check_image_width(shown, size.width(), size.height()); !status.ok())
         return status;
     if (Status status = check_declared_pixels(path, file, reader); !status.ok())
