@@ -65,6 +65,9 @@ int run_streamed_bench(const QString& program, bool quick) {
     // 300 KB of 1-bit pixels at the most a byte of deflate holds: 2.5 billion of them.
     const int dense_side = quick ? 5000 : 50000;
     fixtures::write_file(o(QStringLiteral("dense.png")), dense_png(dense_side, dense_side));
+    // 600 MB of 16-bit rows in its passes, which go once through a temporary file.
+    const int deep_side = quick ? 2000 : 10000;
+    fixtures::write_file(o(QStringLiteral("deep.png")), fixtures::flat_interlaced_png(deep_side, deep_side, 16, 2));
     fixtures::write_file(o(QStringLiteral("message.txt")), QByteArray(1000, 'm'));
 
     const auto measure = [&](const QStringList& args) { return median_child_run(program, args, (quick ? 1 : 3)); };
@@ -95,6 +98,10 @@ int run_streamed_bench(const QString& program, bool quick) {
                     measure({QStringLiteral("qt-load"), o(QStringLiteral("twelve.webp"))})});
     rows.push_back({QStringLiteral("dense 1-bit PNG %1 x %1: find (none)").arg(dense_side),
                     measure({QStringLiteral("decode"), o(QStringLiteral("dense.png")), QStringLiteral("none")}),
+                    {},
+                    {}});
+    rows.push_back({QStringLiteral("interlaced 16-bit PNG %1 x %1: find (none)").arg(deep_side),
+                    measure({QStringLiteral("decode"), o(QStringLiteral("deep.png")), QStringLiteral("none")}),
                     {},
                     {}});
 

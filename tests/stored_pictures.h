@@ -109,6 +109,28 @@ inline QByteArray png_file(int width, int height, const PngForm& form) {
     return png;
 }
 
+// An interlaced PNG of one colour: its seven passes of zero rows, deflated to about a thousandth.
+inline QByteArray flat_interlaced_png(int width, int height, int depth, int colour_type) {
+    static const int START_X[] = {0, 4, 0, 2, 0, 1, 0};
+    static const int START_Y[] = {0, 0, 4, 0, 2, 0, 1};
+    static const int STEP_X[] = {8, 8, 4, 4, 2, 2, 1};
+    static const int STEP_Y[] = {8, 8, 8, 4, 4, 2, 2};
+    const int bits = depth * (colour_type == 2 ? 3 : 1);
+    qsizetype raw = 0;
+    for (int pass = 0; pass < 7; ++pass) {
+        const qsizetype pass_width =
+            width > START_X[pass] ? (width - START_X[pass] + STEP_X[pass] - 1) / STEP_X[pass] : 0;
+        const qsizetype pass_height =
+            height > START_Y[pass] ? (height - START_Y[pass] + STEP_Y[pass] - 1) / STEP_Y[pass] : 0;
+        if (pass_width > 0)
+            raw += pass_height * (1 + (pass_width * bits + 7) / 8);
+    }
+    const QByteArray header =
+        be32(quint32(width)) + be32(quint32(height)) + char(depth) + char(colour_type) + QByteArray::fromHex("000001");
+    return QByteArray::fromHex("89504e470d0a1a0a") + png_chunk("IHDR", header) +
+           png_chunk("IDAT", qCompress(QByteArray(raw, '\0'), 9).mid(4)) + png_chunk("IEND", {});
+}
+
 // A GIF's first frame on its logical screen, and what comes around it.
 struct GifForm {
     int screen_width;

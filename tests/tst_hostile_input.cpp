@@ -4,6 +4,7 @@
 #include "formats/samples/open_samples.h"
 #include "has_image_lib.h"
 #include "stego_engine.h"
+#include "stored_pictures.h"
 #ifdef QUENVALE_HAVE_JPEG
 #include "jpeg_fixture.h"
 #endif
@@ -24,6 +25,7 @@
 #endif
 
 using fixtures::be32;
+using fixtures::flat_interlaced_png;
 using fixtures::le16;
 using fixtures::le32;
 
@@ -85,28 +87,6 @@ QByteArray wav_head(quint32 riff_size) {
 QByteArray bmp_without_pixels(quint32 width, quint32 height) {
     return "BM" + le32(0) + le32(0) + le32(54) + le32(40) + le32(width) + le32(height) + le16(1) + le16(24) + le32(0) +
            le32(0) + le32(2835) + le32(2835) + le32(0) + le32(0) + QByteArray(3, '\x0A');
-}
-
-// An interlaced PNG of one colour: its seven passes of zero rows, deflated to about a thousandth.
-QByteArray flat_interlaced_png(int width, int height, int depth, int colour_type) {
-    static const int START_X[] = {0, 4, 0, 2, 0, 1, 0};
-    static const int START_Y[] = {0, 0, 4, 0, 2, 0, 1};
-    static const int STEP_X[] = {8, 8, 4, 4, 2, 2, 1};
-    static const int STEP_Y[] = {8, 8, 8, 4, 4, 2, 2};
-    const int bits = depth * (colour_type == 2 ? 3 : 1);
-    qsizetype raw = 0;
-    for (int pass = 0; pass < 7; ++pass) {
-        const qsizetype pass_width =
-            width > START_X[pass] ? (width - START_X[pass] + STEP_X[pass] - 1) / STEP_X[pass] : 0;
-        const qsizetype pass_height =
-            height > START_Y[pass] ? (height - START_Y[pass] + STEP_Y[pass] - 1) / STEP_Y[pass] : 0;
-        if (pass_width > 0)
-            raw += pass_height * (1 + (pass_width * bits + 7) / 8);
-    }
-    const QByteArray header =
-        be32(quint32(width)) + be32(quint32(height)) + char(depth) + char(colour_type) + QByteArray::fromHex("000001");
-    return QByteArray::fromHex("89504e470d0a1a0a") + fixtures::png_chunk("IHDR", header) +
-           fixtures::png_chunk("IDAT", qCompress(QByteArray(raw, '\0'), 9).mid(4)) + fixtures::png_chunk("IEND", {});
 }
 
 #ifdef QUENVALE_HAVE_WEBP

@@ -26,12 +26,19 @@
 #include "streamed_pictures.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QImageReader>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
 #include <vector>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#endif
 
 using namespace fixtures;
 using quenvale::BmpRowWriter;
@@ -40,6 +47,16 @@ using quenvale::PngRowWriter;
 using quenvale::RowReader;
 
 namespace {
+
+// What goes wrong while an interlaced PNG's passes are spilled to a temporary file.
+enum class SpillFault { none, stop, size_limit };
+
+// Where QDir::tempPath() looks first.
+#ifdef Q_OS_WIN
+constexpr char TEMPORARY_FOLDER_VARIABLE[] = "TMP";
+#else
+constexpr char TEMPORARY_FOLDER_VARIABLE[] = "TMPDIR";
+#endif
 
 // Reads every row of the picture at path; an empty reader means the whole-picture path.
 quenvale::Status read_all_rows(const QString& path, std::unique_ptr<RowReader>* reader, std::vector<QRgb>* pixels) {
@@ -235,22 +252,39 @@ private slots:
     }
 
     void interlaced_bands_give_the_same_rows_data() {
+        QTest::addColumn<int>("colour_type");
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<int>("pixel_bits");
         QTest::addColumn<int>("band_rows");
-        for (const int rows : {1, 2, 3, 7, 8, 9, 40})
-            QTest::addRow("%d rows a band", rows) << rows;
+        struct Named {
+            const char* name;
+            int colour_type;
+            int depth;
+            int pixel_bits;
+        };
+        const Named forms[] = {{"grey 1-bit", 0, 1, 1}, {"grey 4-bit", 0, 4, 4}, {"RGBA 16-bit", 6, 16, 64}};
+        for (const Named& form : forms) {
+            for (const int rows : {1, 2, 3, 7, 8, 9, 40})
+                QTest::addRow("%s, %d rows a band", form.name, rows)
+                    << form.colour_type << form.depth << form.pixel_bits << rows;
+        }
     }
 
-    // Each band reads the file again and keeps its own rows: every band size gives the rows of one.
+    // Each band takes its rows from every pass's scanlines in the band: every band size gives the
+    // rows of one.
     void interlaced_bands_give_the_same_rows() {
+        QFETCH(int, colour_type);
+        QFETCH(int, depth);
+        QFETCH(int, pixel_bits);
         QFETCH(int, band_rows);
-        PngForm form{0, 4};
+        PngForm form{colour_type, depth};
         form.interlaced = true;
         constexpr int W = 11;
         constexpr int H = 37;
         const QString path = _save(QStringLiteral("bands.png"), png_file(W, H, form));
-        const qint64 row_bytes = (W * 4 + 7) / 8;
-        quenvale::PngInterlacedRows whole(path, path, W, H, 4);
-        quenvale::PngInterlacedRows banded(path, path, W, H, 4, band_rows * row_bytes);
+        const qint64 row_bytes = (W * pixel_bits + 7) / 8;
+        quenvale::PngInterlacedRows whole(path, path, W, H, pixel_bits);
+        quenvale::PngInterlacedRows banded(path, path, W, H, pixel_bits, band_rows * row_bytes);
         for (int y = 0; y < H; ++y) {
             const uchar* expected = nullptr;
             const uchar* got = nullptr;
@@ -284,6 +318,69 @@ private slots:
         const quenvale::CancelScope scope(&stop);
         std::vector<QRgb> row(size_t(reader->width()));
         QCOMPARE(reader->read_row(row.data()).error(), quenvale::CANCELLED);
+    }
+
+    void interlaced_png_leaves_no_temporary_file_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QString>("expected"); // a part of the failure, or empty for none
+        PngForm form{2, 8};
+        form.interlaced = true;
+        const QByteArray png = png_file(64, 48, form);
+        QTest::newRow("read whole") << png << int(SpillFault::none) << QString();
+        QTest::newRow("cut in its pixel data")
+            << png.left(png.size() / 2) << int(SpillFault::none) << QStringLiteral("ends before its pixel data does");
+        QTest::newRow("stopped while its passes are decoded") << png << int(SpillFault::stop) << quenvale::CANCELLED;
+#ifdef Q_OS_UNIX
+        // 9,216 bytes of rows: the write fails when they reach the file, at the latest on the flush.
+        QTest::newRow("temporary file past the file-size limit")
+            << png << int(SpillFault::size_limit) << QStringLiteral("writing its rows to a temporary file in");
+#endif
+    }
+
+    // The passes go through a temporary file, which is removed when the rows are all read and on
+    // every failure, while the reader is still open.
+    void interlaced_png_leaves_no_temporary_file() {
+        QFETCH(QByteArray, file);
+        QFETCH(int, fault);
+        QFETCH(QString, expected);
+        const QString path = _save(QStringLiteral("spilled.png"), file);
+        const QString folder = _dir.filePath(QStringLiteral("spill"));
+        QVERIFY(QDir().mkpath(folder));
+        const char* const variable = TEMPORARY_FOLDER_VARIABLE;
+        const QByteArray saved = qgetenv(variable);
+        qputenv(variable, QFile::encodeName(folder));
+        const auto restore = qScopeGuard([&] { qputenv(variable, saved); });
+        std::unique_ptr<RowReader> reader;
+        std::vector<QRgb> rows;
+        quenvale::Status status;
+        {
+            quenvale::CancelFlag stop{fault == int(SpillFault::stop)};
+            const quenvale::CancelScope scope(&stop);
+#ifdef Q_OS_UNIX
+            // A write past the limit fails with EFBIG, as it would on a full disk.
+            rlimit saved_limit{};
+            getrlimit(RLIMIT_FSIZE, &saved_limit);
+            const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+            if (fault == int(SpillFault::size_limit)) {
+                const rlimit limit{4096, saved_limit.rlim_max};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            }
+#endif
+            status = read_all_rows(path, &reader, &rows);
+#ifdef Q_OS_UNIX
+            setrlimit(RLIMIT_FSIZE, &saved_limit);
+            std::signal(SIGXFSZ, previous);
+#endif
+        }
+        QVERIFY(reader);
+        if (expected.isEmpty())
+            QCOMPARE(status.error(), QString());
+        else
+            QVERIFY2(status.error().contains(expected), qPrintable(status.error()));
+        if (fault == int(SpillFault::size_limit))
+            QVERIFY2(status.error().contains(QDir::toNativeSeparators(folder)), qPrintable(status.error()));
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
     }
 
 #ifdef QUENVALE_HAVE_GIF
