@@ -80,6 +80,42 @@ QByteArray qt_file(const QImage& image, const char* format, int quality) {
     image.save(&buffer, format, quality);
     return bytes;
 }
+
+QByteArray le24(quint32 value) {
+    return le32(value).left(3);
+}
+
+QByteArray riff_chunk(const char* name, const QByteArray& data) {
+    QByteArray chunk(name);
+    chunk.append(le32(quint32(data.size()))).append(data);
+    if (data.size() & 1)
+        chunk.append('\0');
+    return chunk;
+}
+
+struct AnimationFrame {
+    QPoint at; // even, as the format stores offsets in halves
+    QImage image;
+    int quality;
+};
+
+// An animated WebP on a canvas of the given size, its frames coded as Qt codes a still picture
+// (the chunks after a still's extended header are a frame's data as it stands), drawn over the
+// ones before.
+QByteArray animated_webp(QSize canvas, bool alpha, const QList<AnimationFrame>& frames) {
+    QByteArray body = riff_chunk("VP8X", QByteArray(1, char(0x02 | (alpha ? 0x10 : 0))) + QByteArray(3, '\0') +
+                                             le24(quint32(canvas.width() - 1)) + le24(quint32(canvas.height() - 1)));
+    body += riff_chunk("ANIM", le32(0xff204060u) + le16(0));
+    for (const AnimationFrame& frame : frames) {
+        QByteArray still = qt_file(frame.image, "webp", frame.quality).mid(12);
+        if (still.startsWith("VP8X"))
+            still = still.mid(18);
+        body += riff_chunk("ANMF", le24(quint32(frame.at.x() / 2)) + le24(quint32(frame.at.y() / 2)) +
+                                       le24(quint32(frame.image.width() - 1)) +
+                                       le24(quint32(frame.image.height() - 1)) + le24(100) + char(0) + still);
+    }
+    return "RIFF" + le32(quint32(4 + body.size())) + "WEBP" + body;
+}
 #endif
 
 // Large areas of one colour with sharp edges, like a screenshot.
@@ -92,6 +128,34 @@ QImage flat_picture(int width, int height) {
 }
 
 #ifdef QUENVALE_HAVE_TIFF
+// TIFFs whose pixels one of libtiff's codecs decodes, leaving out those it was built without.
+QList<NamedFile> coded_tiffs() {
+    QList<NamedFile> files;
+    const auto add = [&files](const char* name, const TiffForm& form) {
+        if (TIFFIsCODECConfigured(uint16_t(form.compression)))
+            files.append({name, tiff_fixture(form)});
+    };
+    TiffForm ycbcr;
+    ycbcr.photometric = PHOTOMETRIC_YCBCR;
+    ycbcr.compression = COMPRESSION_JPEG;
+    ycbcr.rows_per_strip = 16; // whole rows of the subsampled blocks
+    add("TIFF JPEG YCbCr in strips", ycbcr);
+    ycbcr.tile = 16;
+    add("TIFF JPEG YCbCr in tiles", ycbcr);
+    TiffForm rgb;
+    rgb.compression = COMPRESSION_JPEG;
+    rgb.rows_per_strip = 16;
+    add("TIFF JPEG RGB", rgb);
+    for (const auto& [name, compression] :
+         {std::pair{"TIFF ZSTD", COMPRESSION_ZSTD}, std::pair{"TIFF LZMA", COMPRESSION_LZMA},
+          std::pair{"TIFF PackBits", COMPRESSION_PACKBITS}}) {
+        TiffForm form;
+        form.compression = compression;
+        add(name, form);
+    }
+    return files;
+}
+
 // A little-endian TIFF with the value of one SHORT or LONG field of its directory replaced.
 QByteArray with_tiff_field(QByteArray tiff, int tag, quint32 value) {
     const qsizetype directory = qsizetype(qFromLittleEndian<quint32>(tiff.constData() + 4));
@@ -171,6 +235,17 @@ private slots:
         QTest::newRow("WebP lossy with alpha") << qt_file(noise_argb(W, H), "webp", 75);
         QTest::newRow("WebP lossless with alpha") << qt_file(noise_argb(W, H), "webp", 100);
         QTest::newRow("WebP 1 × 1") << qt_file(noise_picture(1, 1), "webp", 50);
+        const QSize canvas(W, H);
+        QTest::newRow("WebP animation, lossless frame over its canvas")
+            << animated_webp(canvas, false, {{{0, 0}, noise_picture(W, H), 100}});
+        QTest::newRow("WebP animation, lossy frame over its canvas")
+            << animated_webp(canvas, false, {{{0, 0}, noise_picture(W, H), 70}});
+        QTest::newRow("WebP animation with alpha, lossless frame inside its canvas")
+            << animated_webp(canvas, true, {{{2, 4}, noise_argb(W - 5, H - 4), 100}});
+        QTest::newRow("WebP animation with alpha, lossy frame inside its canvas")
+            << animated_webp(canvas, true, {{{4, 2}, noise_argb(W - 4, H - 3), 70}});
+        QTest::newRow("WebP animation of two frames, many bands") << animated_webp(
+            QSize(301, 211), false, {{{0, 0}, noise_picture(301, 211), 60}, {{0, 0}, flat_picture(301, 211), 100}});
 #endif
 #ifdef QUENVALE_HAVE_GIF
         const auto gif = [](GifForm form) { return gif_file(form); };
@@ -198,12 +273,29 @@ private slots:
         // Rows are read a mebibyte of them at a time: four blocks, the last one partly filled.
         QTest::newRow("BMP 24-bit bottom up, several blocks") << bmp_file(W, 100'000, {24, false});
         QTest::newRow("BMP 32-bit top down, several blocks") << bmp_file(W, 80'000, {32, true});
+        QTest::newRow("BMP 1-bit palette") << bmp_file(W, H, {1, false});
+        QTest::newRow("BMP 4-bit palette") << bmp_file(W, H, {4, false});
+        QTest::newRow("BMP 8-bit palette") << bmp_file(W, H, {8, false});
+        QTest::newRow("BMP 8-bit palette top down") << bmp_file(W, H, {8, true});
+        QTest::newRow("BMP 8-bit palette, indices past its 5 colours") << bmp_file(W, H, {8, false, 40, 0, {}, {}, 5});
+        QTest::newRow("BMP 8-bit palette, several blocks") << bmp_file(W, 100'000, {8, false});
+        QTest::newRow("BMP 16-bit") << bmp_file(W, H, {16, false});
+        QTest::newRow("BMP 16-bit bit fields 5-6-5")
+            << bmp_file(W, H, {16, false, 40, 3, le32(0xf800) + le32(0x07e0) + le32(0x001f)});
+        QTest::newRow("BMP 32-bit bit fields 10-10-10")
+            << bmp_file(W, H, {32, true, 40, 3, le32(0x3ff00000) + le32(0x000ffc00) + le32(0x000003ff)});
+        QTest::newRow("BMP RLE8") << bmp_file(W, H, {8, false, 40, 1, {}, rle_pixels(W, H, 8)});
+        QTest::newRow("BMP RLE4") << bmp_file(W, H, {4, false, 40, 2, {}, rle_pixels(W, H, 4)});
+        QTest::newRow("BMP RLE8, several blocks of coded bytes")
+            << bmp_file(W, 20'000, {8, false, 40, 1, {}, rle_pixels(W, 20'000, 8)});
 #ifdef QUENVALE_HAVE_JPEG
         for (const NamedFile& jpeg : streamed_jpegs())
             QTest::newRow(jpeg.first) << jpeg.second;
 #endif
 #ifdef QUENVALE_HAVE_TIFF
         for (const NamedFile& tiff : streamed_tiffs())
+            QTest::newRow(tiff.first) << tiff.second;
+        for (const NamedFile& tiff : coded_tiffs())
             QTest::newRow(tiff.first) << tiff.second;
 #endif
     }
@@ -358,11 +450,6 @@ private slots:
         PngForm interlaced_key{2, 16, true};
         interlaced_key.interlaced = true;
         QTest::newRow("interlaced PNG 16-bit RGB with a colour key") << png_file(8, 8, interlaced_key);
-        QTest::newRow("BMP 8-bit palette") << bmp_file(4, 4, {8, false});
-        QTest::newRow("BMP 16-bit") << bmp_file(4, 4, {16, false});
-        QTest::newRow("BMP RLE") << bmp_file(4, 4, {8, false, 40, 1});
-        QTest::newRow("BMP 24-bit bit fields") << bmp_file(4, 4, {24, false, 40, 3});
-        QTest::newRow("BMP OS/2 header") << bmp_file(4, 4, {24, false, 12, 0});
         QTest::newRow("not a picture") << QByteArray("plain text, no picture at all");
 #ifdef QUENVALE_HAVE_TIFF
         const auto tiff = [](int bits, int samples, int photometric, int extra = -1) {
@@ -417,6 +504,12 @@ private slots:
         QByteArray tall = bmp_file(4, 4, {});
         tall.replace(22, 4, le32(0x7fffffff));
         QTest::newRow("BMP taller than its file") << tall << QStringLiteral("cut short (48 of 25,769,803,764 bytes");
+        // Forms no reader here takes go to Qt's loader, which cannot tell their size: refused from the header.
+        QTest::newRow("BMP 24-bit bit fields") << bmp_file(4, 4, {24, false, 40, 3})
+                                               << QStringLiteral("its size cannot be read without decoding it whole");
+        QTest::newRow("BMP of a 12-byte header declaring 32-bit sizes")
+            << bmp_file(4, 4, {24, false, 12, 0})
+            << QStringLiteral("its size cannot be read without decoding it whole");
         QByteArray early = bmp_file(4, 4, {});
         early.replace(10, 4, le32(20));
         QTest::newRow("BMP pixels inside the header") << early << QStringLiteral("starts inside its header");
@@ -482,9 +575,19 @@ private slots:
         QTest::newRow("WebP lossy") << lossy << lossy.size() - 1;
         const QByteArray lossless = qt_file(noise_argb(9, 5), "webp", 100);
         QTest::newRow("WebP lossless") << lossless << lossless.size() - 1;
+        const QByteArray animation = animated_webp(QSize(9, 5), true, {{{2, 0}, noise_argb(7, 5), 100}});
+        QTest::newRow("WebP animation") << animation << animation.size() - 1;
 #endif
         const QByteArray bmp = bmp_file(9, 5, {24, false});
         QTest::newRow("BMP bottom up") << bmp << bmp.size();
+        const QByteArray palette = bmp_file(9, 5, {4, false});
+        QTest::newRow("BMP 4-bit palette") << palette << palette.size();
+        const QByteArray rle8 = bmp_file(13, 5, {8, false, 40, 1, {}, rle_pixels(13, 5, 8)});
+        QTest::newRow("BMP RLE8") << rle8 << rle8.size() - 2; // the end code follows the top row's end
+        const QByteArray rle4 = bmp_file(13, 5, {4, false, 40, 2, {}, rle_pixels(13, 5, 4)});
+        QTest::newRow("BMP RLE4") << rle4 << rle4.size() - 2;
+        const QByteArray masks = bmp_file(9, 5, {16, false, 40, 3, le32(0xf800) + le32(0x07e0) + le32(0x001f)});
+        QTest::newRow("BMP 16-bit bit fields") << masks << masks.size();
         const QByteArray top_down = bmp_file(9, 5, {32, true});
         QTest::newRow("BMP top down") << top_down << top_down.size();
 #ifdef QUENVALE_HAVE_JPEG
@@ -507,6 +610,8 @@ private slots:
         strips.compression = COMPRESSION_LZW;
         const QByteArray tiff = tiff_fixture(strips);
         QTest::newRow("TIFF") << tiff << tiff.size();
+        for (const NamedFile& coded : coded_tiffs())
+            QTest::newRow(coded.first) << coded.second << coded.second.size();
 #endif
     }
 
