@@ -116,18 +116,11 @@ QByteArray animated_webp_canvas(quint32 width, quint32 height) {
     QBuffer buffer(&still);
     buffer.open(QIODevice::WriteOnly);
     dot.save(&buffer, "webp", 100);
-    const auto chunk = [](const char* name, const QByteArray& data) {
-        QByteArray chunk(name);
-        chunk.append(le32(quint32(data.size()))).append(data);
-        if (data.size() & 1)
-            chunk.append('\0');
-        return chunk;
-    };
     const auto le24 = [](quint32 value) { return le32(value).left(3); };
     const QByteArray body =
-        chunk("VP8X", QByteArray(1, '\x02') + QByteArray(3, '\0') + le24(width - 1) + le24(height - 1)) +
-        chunk("ANIM", le32(0) + le16(0)) +
-        chunk("ANMF", le24(0) + le24(0) + le24(0) + le24(0) + le24(100) + char(0) + still.mid(12));
+        fixtures::riff_chunk("VP8X", QByteArray(1, '\x02') + QByteArray(3, '\0') + le24(width - 1) + le24(height - 1)) +
+        fixtures::riff_chunk("ANIM", le32(0) + le16(0)) +
+        fixtures::riff_chunk("ANMF", le24(0) + le24(0) + le24(0) + le24(0) + le24(100) + char(0) + still.mid(12));
     return "RIFF" + le32(quint32(4 + body.size())) + "WEBP" + body;
 }
 #endif

@@ -21,6 +21,7 @@
 #ifdef QUENVALE_HAVE_WEBP
 #include "formats/webp/webp_row_reader.h"
 #endif
+#include "animated_webp.h"
 #include "noise.h"
 #include "stored_pictures.h"
 #include "streamed_pictures.h"
@@ -81,41 +82,6 @@ QByteArray qt_file(const QImage& image, const char* format, int quality) {
     return bytes;
 }
 
-QByteArray le24(quint32 value) {
-    return le32(value).left(3);
-}
-
-QByteArray riff_chunk(const char* name, const QByteArray& data) {
-    QByteArray chunk(name);
-    chunk.append(le32(quint32(data.size()))).append(data);
-    if (data.size() & 1)
-        chunk.append('\0');
-    return chunk;
-}
-
-struct AnimationFrame {
-    QPoint at; // even, as the format stores offsets in halves
-    QImage image;
-    int quality;
-};
-
-// An animated WebP on a canvas of the given size, its frames coded as Qt codes a still picture
-// (the chunks after a still's extended header are a frame's data as it stands), drawn over the
-// ones before.
-QByteArray animated_webp(QSize canvas, bool alpha, const QList<AnimationFrame>& frames) {
-    QByteArray body = riff_chunk("VP8X", QByteArray(1, char(0x02 | (alpha ? 0x10 : 0))) + QByteArray(3, '\0') +
-                                             le24(quint32(canvas.width() - 1)) + le24(quint32(canvas.height() - 1)));
-    body += riff_chunk("ANIM", le32(0xff204060u) + le16(0));
-    for (const AnimationFrame& frame : frames) {
-        QByteArray still = qt_file(frame.image, "webp", frame.quality).mid(12);
-        if (still.startsWith("VP8X"))
-            still = still.mid(18);
-        body += riff_chunk("ANMF", le24(quint32(frame.at.x() / 2)) + le24(quint32(frame.at.y() / 2)) +
-                                       le24(quint32(frame.image.width() - 1)) +
-                                       le24(quint32(frame.image.height() - 1)) + le24(100) + char(0) + still);
-    }
-    return "RIFF" + le32(quint32(4 + body.size())) + "WEBP" + body;
-}
 #endif
 
 // Large areas of one colour with sharp edges, like a screenshot.

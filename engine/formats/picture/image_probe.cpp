@@ -6,12 +6,15 @@
 #include "formats/picture/image_width.h"
 #include "formats/picture/open_image_reader.h"
 #include "formats/picture/tiff_layout.h"
+#include "group_thousands.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QtEndian>
 
 #include <cstring>
+#include <limits>
 
 namespace quenvale {
 
@@ -93,6 +96,20 @@ Status read_image_header(const QString& path, ImageHeader* header) {
             return status;
         *header = {canvas.width(), canvas.height(), 3};
         return {};
+    }
+    // libpng prints its refusal of a size it will not take: the header's size is judged here first.
+    if (reader.format() == "png") {
+        file.seek(0);
+        const QByteArray head = file.read(24);
+        file.seek(0);
+        const qint64 width = head.size() == 24 ? qFromBigEndian<quint32>(head.constData() + 16) : 0;
+        const qint64 height = head.size() == 24 ? qFromBigEndian<quint32>(head.constData() + 20) : 0;
+        if (width <= 0 || height <= 0 || width > std::numeric_limits<qint32>::max() ||
+            height > std::numeric_limits<qint32>::max())
+            return QStringLiteral("Cannot read image %1: its header declares %2 × %3 pixels.")
+                .arg(shown, group_thousands(width), group_thousands(height));
+        if (Status status = check_image_width(shown, width, height); !status.ok())
+            return status;
     }
     const QSize size = reader.size();
     // Some readers accept a header that declares no pixels at all (WBMP of width 0, say).
