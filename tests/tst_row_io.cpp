@@ -243,6 +243,7 @@ private slots:
         QTest::newRow("BMP 4-bit palette") << bmp_file(W, H, {4, false});
         QTest::newRow("BMP 8-bit palette") << bmp_file(W, H, {8, false});
         QTest::newRow("BMP 8-bit palette top down") << bmp_file(W, H, {8, true});
+        QTest::newRow("BMP 4-bit palette, V5 header") << bmp_file(W, H, {4, false, 124, 0});
         QTest::newRow("BMP 8-bit palette, indices past its 5 colours") << bmp_file(W, H, {8, false, 40, 0, {}, {}, 5});
         QTest::newRow("BMP 8-bit palette, several blocks") << bmp_file(W, 100'000, {8, false});
         QTest::newRow("BMP 16-bit") << bmp_file(W, H, {16, false});
