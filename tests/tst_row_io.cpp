@@ -477,6 +477,11 @@ private slots:
         QTest::newRow("BMP of a 12-byte header declaring 32-bit sizes")
             << bmp_file(4, 4, {24, false, 12, 0})
             << QStringLiteral("its size cannot be read without decoding it whole");
+        // The old OS/2 header, read whole by Qt, which would make up the missing rows.
+        const QByteArray os2 = "BM" + le32(26 + 4 * 12) + le32(0) + le32(26) + le32(12) + le16(4) + le16(4) + le16(1) +
+                               le16(24) + QByteArray(4 * 12, '\x5A');
+        QTest::newRow("BMP of the OS/2 header, cut short")
+            << os2.chopped(5) << QStringLiteral("its pixel data is cut short (43 of 48 bytes present)");
         QByteArray early = bmp_file(4, 4, {});
         early.replace(10, 4, le32(20));
         QTest::newRow("BMP pixels inside the header") << early << QStringLiteral("starts inside its header");
