@@ -5,6 +5,7 @@
 #include "formats/open_row_reader.h"
 #include "formats/picture/gather_rows.h"
 #include "formats/picture/image_output.h"
+#include "formats/picture/image_plugin_messages.h"
 #include "formats/picture/load_rgb_image.h"
 #include "formats/picture/open_image_reader.h"
 #include "formats/png/png_row_writer.h"
@@ -168,6 +169,7 @@ Status quenvale::image_room(const QString& carrier, StegoEngine::MessageRoom* ro
     } else {
         // Pictures read whole: the header's size, as the loader reads it; the picture itself is
         // left to the loader, which gives its own text for one it cannot read.
+        const quenvale::ImagePluginMessages messages;
         QFile file;
         QImageReader image;
         if (Status status = open_image_reader(carrier, &file, &image); !status.ok())
