@@ -17,6 +17,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
@@ -71,6 +72,32 @@ QByteArray black_lzw_tiff(int side, qsizetype size) {
     TIFFClose(tiff);
     const QByteArray stored = fixtures::read_file(path);
     return stored + QByteArray(size - stored.size(), '\0');
+}
+
+// A 16-bit RGB picture in separate planes, a form Qt's loader reads whole, whose directory lists its
+// first two tags out of order: libtiff warns while it reads it, and reads it.
+QByteArray unsorted_planar_tiff() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("planes.tif"));
+    TIFF* tiff = TIFFOpen(path.toLocal8Bit().constData(), "wl");
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(8));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(8));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(16));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_SEPARATE));
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(8));
+    QByteArray row(16, '\x33');
+    for (uint16_t plane = 0; plane < 3; ++plane)
+        for (uint32_t y = 0; y < 8; ++y)
+            TIFFWriteScanline(tiff, row.data(), y, plane);
+    TIFFClose(tiff);
+    QByteArray stored = fixtures::read_file(path);
+    const qsizetype entries = qsizetype(qFromLittleEndian<quint32>(stored.constData() + 4)) + 2;
+    const QByteArray first = stored.mid(entries, 12);
+    stored.replace(entries, 12, stored.mid(entries + 12, 12));
+    stored.replace(entries + 12, 12, first);
+    return stored;
 }
 
 // A flat JPEG-compressed YCbCr picture of side × side pixels in one strip, which Qt's loader would
@@ -278,6 +305,7 @@ private slots:
     void not_a_regular_file();
     void carrier_without_size_data();
     void carrier_without_size();
+    void library_messages_stay_off_standard_error();
     void whole_webp_held_to_its_size_data();
     void whole_webp_held_to_its_size();
 };
@@ -637,6 +665,27 @@ void TestHostileInput::carrier_without_size() {
 }
 
 QTEST_GUILESS_MAIN(TestHostileInput)
+// What libtiff says under Qt's TIFF plug-in, which has it print by default, stays off the standard
+// error: only the companion's own line is there.
+void TestHostileInput::library_messages_stay_off_standard_error() {
+#ifndef QUENVALE_HAVE_TIFF
+    QSKIP("This build reads TIFF whole through Qt only.");
+#else
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("planes.tif"));
+    fixtures::write_file(file, unsorted_planar_tiff());
+    for (const char* operation : {"decode", "capacity"}) {
+        QProcess process;
+        process.start(cli_path(), {QString::fromLatin1(operation), file});
+        QVERIFY(process.waitForFinished(60000));
+        const QByteArray err = process.readAllStandardError();
+        QVERIFY2(!err.contains("TIFF"), err.constData());
+        if (qstrcmp(operation, "decode") == 0)
+            QCOMPARE(err, QByteArray("quenvale-cli: No hidden message found in image.\n"));
+    }
+#endif
+}
+
 // The hidden form reads a WebP whole through Qt: it is held first to what libwebp may hold whole,
 // so a few kilobytes declaring a quarter of a billion pixels cost nothing there either.
 void TestHostileInput::whole_webp_held_to_its_size_data() {
