@@ -101,17 +101,14 @@ Status WebpRowReader::_start(qint64 band_bytes) {
     _frame_height = _height;
     _data_size = _file.size();
     if (_animation) {
-        if (Status status = _find_first_frame(); !status.ok())
+        if (Status status = _find_first_frame(features.has_alpha); !status.ok())
             return status;
-        // Without alpha Qt draws the frame's pixels as they are.
-        if (!features.has_alpha)
-            _drawn = nullptr;
     }
     _band_rows = std::max<qint64>(band_bytes / (_frame_width * qint64(sizeof(QRgb))), 1);
     return {};
 }
 
-Status WebpRowReader::_find_first_frame() {
+Status WebpRowReader::_find_first_frame(bool canvas_alpha) {
     if (!_file.seek(0))
         return QString(QStringLiteral("Cannot read ") + _shown + QStringLiteral(": ") + _file.errorString());
     const QByteArray bytes = _file.readAll();
@@ -127,7 +124,9 @@ Status WebpRowReader::_find_first_frame() {
     _frame_top = frame.y_offset;
     _frame_width = frame.width;
     _frame_height = frame.height;
-    _drawn = drawn_frame_colours(frame.blend_method == WEBP_MUX_BLEND);
+    // Without alpha Qt draws the frame's pixels as they are.
+    if (canvas_alpha)
+        _drawn = drawn_frame_colours(frame.blend_method == WEBP_MUX_BLEND);
     _data_offset = qint64(frame.fragment.bytes - data.bytes);
     _data_size = qint64(frame.fragment.size);
     WebPBitstreamFeatures features{};

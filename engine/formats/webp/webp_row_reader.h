@@ -40,7 +40,7 @@ public:
 private:
     explicit WebpRowReader(const QString& path);
     Status _start(qint64 band_bytes);
-    Status _find_first_frame();
+    Status _find_first_frame(bool canvas_alpha);
     Status _read_band();
     QString _failure(int code) const;
 
