@@ -540,6 +540,8 @@ private slots:
         QTest::newRow("GIF") << gif << gif.size() - 1; // the trailer holds nothing
         const QByteArray interlaced_gif = gif_file({9, 12, 0, 0, 0, 0, 8, true});
         QTest::newRow("GIF interlaced") << interlaced_gif << interlaced_gif.size() - 1;
+        const QByteArray past_screen = gif_file({8, 8, 4, 4, 5, 5}); // read whole by Qt's loader
+        QTest::newRow("GIF frame past its screen") << past_screen << past_screen.size() - 1;
 #endif
 #ifdef QUENVALE_HAVE_WEBP
         const QByteArray lossy = qt_file(noise_picture(9, 5), "webp", 80);
