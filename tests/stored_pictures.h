@@ -228,25 +228,58 @@ struct BmpForm {
     int depth = 24;
     bool top_down = false;
     quint32 info_size = 40;
-    quint32 compression = 0; // 3: bit fields
+    quint32 compression = 0; // 1 and 2: run-length coded 8 and 4 bits; 3: bit fields
+    QByteArray masks{};      // bit fields' red, green and blue masks; empty: 8 bits each, where 32-bit pixels hold them
+    QByteArray pixels{};     // the pixel data as stored; empty: noise of the uncompressed size
+    int colours = -1;        // entries of the colour table; -1: all that a depth of up to 8 bits indexes
 };
 
 inline QByteArray bmp_file(int width, int height, const BmpForm& form) {
     const int stride = (width * form.depth + 31) / 32 * 4;
+    const int colours = form.colours >= 0 ? form.colours : form.depth <= 8 ? 1 << form.depth : 0;
     QByteArray info = le32(form.info_size) + le32(quint32(width)) + le32(quint32(form.top_down ? -height : height)) +
                       le16(1) + le16(quint16(form.depth)) + le32(form.compression) + le32(quint32(stride * height)) +
-                      le32(2835) + le32(2835) + le32(0) + le32(0);
-    const QByteArray masks = le32(0x00ff0000) + le32(0x0000ff00) + le32(0x000000ff) + le32(0xff000000);
+                      le32(2835) + le32(2835) + le32(form.colours >= 0 ? quint32(colours) : 0) + le32(0);
+    const QByteArray masks =
+        (form.masks.isEmpty() ? le32(0x00ff0000) + le32(0x0000ff00) + le32(0x000000ff) : form.masks.left(12)) +
+        le32(0xff000000);
     if (form.info_size > 40)
         info += QByteArray(masks + QByteArray(int(form.info_size), 0)).left(int(form.info_size) - 40);
     else if (form.compression == 3)
         info += masks.left(12);
-    const quint32 offset = 14 + quint32(info.size());
-    QByteArray pixels;
     Noise noise;
-    for (int i = 0; i < stride * height; ++i)
-        pixels.append(char(noise.next()));
+    for (int i = 0; i < colours; ++i)
+        info += le32(quint32(noise.next()) & 0xffffffu);
+    const quint32 offset = 14 + quint32(info.size());
+    QByteArray pixels = form.pixels;
+    if (pixels.isEmpty())
+        for (int i = 0; i < stride * height; ++i)
+            pixels.append(char(noise.next()));
     return "BM" + le32(offset + quint32(pixels.size())) + le32(0) + le32(offset) + info + pixels;
+}
+
+// Run-length coded indices of width × height pixels at depth 8 or 4, bottom row first: each row a run
+// of one index, indices as stored (an odd number of them, which takes a pad byte), and a run to its
+// end; the rows end with end-of-row codes and the picture with its end code. width is at least 12.
+inline QByteArray rle_pixels(int width, int height, int depth) {
+    Noise noise;
+    QByteArray coded;
+    const auto index = [&] { return char(noise.next() % (depth == 8 ? 256 : 16)); };
+    const auto pair = [&] { return depth == 8 ? index() : char(index() << 4 | index()); };
+    for (int y = 0; y < height; ++y) {
+        const int run = 1 + y % 5;
+        const int stored = 3 + 2 * (y % 3);
+        coded += char(run) + QByteArray(1, pair());
+        coded += char(0) + QByteArray(1, char(stored));
+        const int bytes = depth == 8 ? stored : (stored + 1) / 2;
+        for (int i = 0; i < bytes; ++i)
+            coded += pair();
+        if (bytes & 1)
+            coded += char(0);
+        coded += char(width - run - stored) + QByteArray(1, pair());
+        coded += QByteArray(2, '\0');
+    }
+    return coded + QByteArray::fromHex("0001");
 }
 
 } // namespace fixtures

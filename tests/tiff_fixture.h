@@ -56,6 +56,9 @@ inline QByteArray tiff_fixture(const TiffForm& form) {
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, uint16_t(form.photometric));
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, uint16_t(form.compression));
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, form.separate_planes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    // libjpeg takes the rows as RGB and stores them as YCbCr.
+    if (form.compression == COMPRESSION_JPEG && form.photometric == PHOTOMETRIC_YCBCR)
+        TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     if (form.predictor)
         TIFFSetField(tiff, TIFFTAG_PREDICTOR, uint16_t(form.predictor));
     if (form.extra >= 0) {

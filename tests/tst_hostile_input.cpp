@@ -12,10 +12,13 @@
 #include <tiffio.h>
 #endif
 
+#include <QBuffer>
+#include <QImage>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
@@ -71,6 +74,83 @@ QByteArray black_lzw_tiff(int side, qsizetype size) {
     TIFFClose(tiff);
     const QByteArray stored = fixtures::read_file(path);
     return stored + QByteArray(size - stored.size(), '\0');
+}
+
+// A 16-bit RGB picture in separate planes, a form Qt's loader reads whole, whose directory lists its
+// first two tags out of order: libtiff warns while it reads it, and reads it.
+QByteArray unsorted_planar_tiff() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("planes.tif"));
+    TIFF* tiff = TIFFOpen(path.toLocal8Bit().constData(), "wl");
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(8));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(8));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(16));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_SEPARATE));
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(8));
+    QByteArray row(16, '\x33');
+    for (uint16_t plane = 0; plane < 3; ++plane)
+        for (uint32_t y = 0; y < 8; ++y)
+            TIFFWriteScanline(tiff, row.data(), y, plane);
+    TIFFClose(tiff);
+    QByteArray stored = fixtures::read_file(path);
+    const qsizetype entries = qsizetype(qFromLittleEndian<quint32>(stored.constData() + 4)) + 2;
+    const QByteArray first = stored.mid(entries, 12);
+    stored.replace(entries, 12, stored.mid(entries + 12, 12));
+    stored.replace(entries + 12, 12, first);
+    return stored;
+}
+
+// A flat JPEG-compressed YCbCr picture of side × side pixels in one strip, which Qt's loader would
+// decode whole through libtiff's RGBA interface.
+QByteArray flat_jpeg_tiff(int side) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("flat.tif"));
+    TIFF* tiff = TIFFOpen(path.toLocal8Bit().constData(), "w");
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(side));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(side));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_YCBCR));
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_JPEG));
+    TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(side));
+    QByteArray row(side * 3, '\x40');
+    for (int y = 0; y < side; ++y)
+        TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0);
+    TIFFClose(tiff);
+    return fixtures::read_file(path);
+}
+#endif
+
+// An 8-bit run-length coded BMP of width × height pixels of index 0: each row only its end-of-row code.
+QByteArray blank_rle_bmp(quint32 width, quint32 height) {
+    QByteArray coded;
+    for (quint32 y = 0; y < height; ++y)
+        coded += QByteArray(2, '\0');
+    coded += QByteArray::fromHex("0001");
+    const quint32 offset = 14 + 40 + 2 * 4;
+    return "BM" + le32(offset + quint32(coded.size())) + le32(0) + le32(offset) + le32(40) + le32(width) +
+           le32(height) + le16(1) + le16(8) + le32(1) + le32(quint32(coded.size())) + le32(2835) + le32(2835) +
+           le32(2) + le32(0) + le32(0x203040) + le32(0xffffff) + coded;
+}
+
+#ifdef QUENVALE_HAVE_WEBP
+// An animated WebP whose canvas is width × height pixels, its one frame a lossless 1 × 1 in a corner.
+QByteArray animated_webp_canvas(quint32 width, quint32 height) {
+    QImage dot(1, 1, QImage::Format_RGB32);
+    dot.fill(Qt::black);
+    QByteArray still;
+    QBuffer buffer(&still);
+    buffer.open(QIODevice::WriteOnly);
+    dot.save(&buffer, "webp", 100);
+    const auto le24 = [](quint32 value) { return le32(value).left(3); };
+    const QByteArray body =
+        fixtures::riff_chunk("VP8X", QByteArray(1, '\x02') + QByteArray(3, '\0') + le24(width - 1) + le24(height - 1)) +
+        fixtures::riff_chunk("ANIM", le32(0) + le16(0)) +
+        fixtures::riff_chunk("ANMF", le24(0) + le24(0) + le24(0) + le24(0) + le24(100) + char(0) + still.mid(12));
+    return "RIFF" + le32(quint32(4 + body.size())) + "WEBP" + body;
 }
 #endif
 
@@ -205,6 +285,7 @@ private slots:
     void not_a_regular_file();
     void carrier_without_size_data();
     void carrier_without_size();
+    void library_messages_stay_off_standard_error();
     void whole_webp_held_to_its_size_data();
     void whole_webp_held_to_its_size();
 };
@@ -359,6 +440,33 @@ void TestHostileInput::clear_result_data() {
         << "black.tif" << black_tiff << "decode" << false << "No hidden message found in image.";
     QTest::newRow("1-bit LZW TIFF of 15811 × 15811 in 31 KB, capacity")
         << "black.tif" << black_tiff << "capacity" << true << "";
+#endif
+
+    // Forms Qt's loader decodes whole, in gigabytes for these few kilobytes: read row by row here,
+    // or refused from the header.
+    const QByteArray large_rle = blank_rle_bmp(15000, 15000);
+    for (const char* operation : {"decode", "encode"})
+        QTest::addRow("RLE8 BMP of 15000 × 15000 in 30 KB, %s", operation)
+            << "large_rle.bmp" << large_rle << operation << false
+            << "its 225,000,000 pixels are run-length coded, which is decoded whole, and a job holds at most";
+    QTest::newRow("RLE8 BMP of 15000 × 15000 in 30 KB, capacity")
+        << "large_rle.bmp" << large_rle << "capacity" << true << "";
+    QTest::newRow("RLE8 BMP of 6000 × 6000 in 12 KB, decode")
+        << "rle.bmp" << blank_rle_bmp(6000, 6000) << "decode" << false << "No hidden message found in image.";
+#ifdef QUENVALE_HAVE_WEBP
+    const QByteArray huge_animation = animated_webp_canvas(10000, 10000);
+    for (const char* operation : {"decode", "encode"})
+        QTest::addRow("animated WebP of 10000 × 10000 in %lld bytes, %s", qlonglong(huge_animation.size()), operation)
+            << "canvas.webp" << huge_animation << operation << false
+            << "an animated WebP of 100,000,000 pixels needs more memory than a picture may take";
+    QTest::addRow("animated WebP of 10000 × 10000 in %lld bytes, capacity", qlonglong(huge_animation.size()))
+        << "canvas.webp" << huge_animation << "capacity" << true << "~37,500,000 bytes";
+    QTest::newRow("animated WebP of 7000 × 7000, decode") << "canvas.webp" << animated_webp_canvas(7000, 7000)
+                                                          << "decode" << false << "No hidden message found in image.";
+#endif
+#ifdef QUENVALE_HAVE_TIFF
+    QTest::newRow("JPEG-compressed TIFF of 4096 × 4096, decode")
+        << "flat.tif" << flat_jpeg_tiff(4096) << "decode" << false << "No hidden message found in image.";
 #endif
 
     QTest::newRow("trailer length 0xFFFFFFFF")
@@ -554,6 +662,27 @@ void TestHostileInput::carrier_without_size() {
 }
 
 QTEST_GUILESS_MAIN(TestHostileInput)
+// What libtiff says under Qt's TIFF plug-in, which has it print by default, stays off the standard
+// error: only the companion's own line is there.
+void TestHostileInput::library_messages_stay_off_standard_error() {
+#ifndef QUENVALE_HAVE_TIFF
+    QSKIP("This build reads TIFF whole through Qt only.");
+#else
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("planes.tif"));
+    fixtures::write_file(file, unsorted_planar_tiff());
+    for (const char* operation : {"decode", "capacity"}) {
+        QProcess process;
+        process.start(cli_path(), {QString::fromLatin1(operation), file});
+        QVERIFY(process.waitForFinished(60000));
+        const QByteArray err = process.readAllStandardError();
+        QVERIFY2(!err.contains("TIFF"), err.constData());
+        if (qstrcmp(operation, "decode") == 0)
+            QCOMPARE(err, QByteArray("quenvale-cli: No hidden message found in image.\n"));
+    }
+#endif
+}
+
 // The hidden form reads a WebP whole through Qt: it is held first to what libwebp may hold whole,
 // so a few kilobytes declaring a quarter of a billion pixels cost nothing there either.
 void TestHostileInput::whole_webp_held_to_its_size_data() {

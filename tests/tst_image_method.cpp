@@ -3,6 +3,7 @@
 #include "fixtures.h"
 #include "has_image_lib.h"
 #include "stego_engine.h"
+#include "stored_pictures.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -31,6 +32,8 @@ private slots:
     void capacity_limit();
     void unreadable_carriers_data();
     void unreadable_carriers();
+    void cut_carriers_fail_data();
+    void cut_carriers_fail();
     void webp_output_past_what_is_read_back();
     void missing_image_library();
     void steg_over_its_own_carrier();
@@ -351,6 +354,25 @@ void TestImageMethod::unreadable_carriers_data() {
         << QByteArray::fromHex("89504e470d0a1a0a") + fixtures::png_chunk("IHDR", keyed_header) +
                fixtures::png_chunk("tRNS", QByteArray(6, '\1')) + huge.sliced(33)
         << "Image too large: 30,000 × 10,000 pixels is above the limit of 250,000,000 pixels.";
+}
+
+void TestImageMethod::cut_carriers_fail_data() {
+    QTest::addColumn<QString>("output");
+    for (const char* output : {"cut_steg.png", "cut_steg.bmp", "cut_steg.tiff", "cut_steg.webp"})
+        QTest::newRow(output) << QString::fromLatin1(output);
+}
+
+// A carrier whose pixel data ends early fails with the reason whatever the output's form, an
+// output written whole included, and nothing is written.
+void TestImageMethod::cut_carriers_fail() {
+    QFETCH(QString, output);
+    const QByteArray rle = fixtures::bmp_file(40, 30, {8, false, 40, 1, {}, fixtures::rle_pixels(40, 30, 8)});
+    const QString carrier = path(QStringLiteral("cut.bmp"));
+    fixtures::write_file(carrier, rle.first(rle.size() - 40));
+    const StegoResult result = StegoEngine::encode_image(carrier, MESSAGE, path(output));
+    QVERIFY(!result.ok);
+    QVERIFY2(result.text.contains(u"the file ends before its pixel data does"), qPrintable(result.text));
+    QVERIFY(!QFile::exists(path(output)));
 }
 
 // A lossless WebP is read only up to a size, so an output past it is refused before it is written.

@@ -21,6 +21,7 @@
 #ifdef QUENVALE_HAVE_WEBP
 #include "formats/webp/webp_row_reader.h"
 #endif
+#include "animated_webp.h"
 #include "noise.h"
 #include "stored_pictures.h"
 #include "streamed_pictures.h"
@@ -97,6 +98,7 @@ QByteArray qt_file(const QImage& image, const char* format, int quality) {
     image.save(&buffer, format, quality);
     return bytes;
 }
+
 #endif
 
 // Large areas of one colour with sharp edges, like a screenshot.
@@ -109,6 +111,34 @@ QImage flat_picture(int width, int height) {
 }
 
 #ifdef QUENVALE_HAVE_TIFF
+// TIFFs whose pixels one of libtiff's codecs decodes, leaving out those it was built without.
+QList<NamedFile> coded_tiffs() {
+    QList<NamedFile> files;
+    const auto add = [&files](const char* name, const TiffForm& form) {
+        if (TIFFIsCODECConfigured(uint16_t(form.compression)))
+            files.append({name, tiff_fixture(form)});
+    };
+    TiffForm ycbcr;
+    ycbcr.photometric = PHOTOMETRIC_YCBCR;
+    ycbcr.compression = COMPRESSION_JPEG;
+    ycbcr.rows_per_strip = 16; // whole rows of the subsampled blocks
+    add("TIFF JPEG YCbCr in strips", ycbcr);
+    ycbcr.tile = 16;
+    add("TIFF JPEG YCbCr in tiles", ycbcr);
+    TiffForm rgb;
+    rgb.compression = COMPRESSION_JPEG;
+    rgb.rows_per_strip = 16;
+    add("TIFF JPEG RGB", rgb);
+    for (const auto& [name, compression] :
+         {std::pair{"TIFF ZSTD", COMPRESSION_ZSTD}, std::pair{"TIFF LZMA", COMPRESSION_LZMA},
+          std::pair{"TIFF PackBits", COMPRESSION_PACKBITS}}) {
+        TiffForm form;
+        form.compression = compression;
+        add(name, form);
+    }
+    return files;
+}
+
 // A little-endian TIFF with the value of one SHORT or LONG field of its directory replaced.
 QByteArray with_tiff_field(QByteArray tiff, int tag, quint32 value) {
     const qsizetype directory = qsizetype(qFromLittleEndian<quint32>(tiff.constData() + 4));
@@ -188,6 +218,17 @@ private slots:
         QTest::newRow("WebP lossy with alpha") << qt_file(noise_argb(W, H), "webp", 75);
         QTest::newRow("WebP lossless with alpha") << qt_file(noise_argb(W, H), "webp", 100);
         QTest::newRow("WebP 1 × 1") << qt_file(noise_picture(1, 1), "webp", 50);
+        const QSize canvas(W, H);
+        QTest::newRow("WebP animation, lossless frame over its canvas")
+            << animated_webp(canvas, false, {{{0, 0}, noise_picture(W, H), 100}});
+        QTest::newRow("WebP animation, lossy frame over its canvas")
+            << animated_webp(canvas, false, {{{0, 0}, noise_picture(W, H), 70}});
+        QTest::newRow("WebP animation with alpha, lossless frame inside its canvas")
+            << animated_webp(canvas, true, {{{2, 4}, noise_argb(W - 5, H - 4), 100}});
+        QTest::newRow("WebP animation with alpha, lossy frame inside its canvas")
+            << animated_webp(canvas, true, {{{4, 2}, noise_argb(W - 4, H - 3), 70}});
+        QTest::newRow("WebP animation of two frames, many bands") << animated_webp(
+            QSize(301, 211), false, {{{0, 0}, noise_picture(301, 211), 60}, {{0, 0}, flat_picture(301, 211), 100}});
 #endif
 #ifdef QUENVALE_HAVE_GIF
         const auto gif = [](GifForm form) { return gif_file(form); };
@@ -215,12 +256,30 @@ private slots:
         // Rows are read a mebibyte of them at a time: four blocks, the last one partly filled.
         QTest::newRow("BMP 24-bit bottom up, several blocks") << bmp_file(W, 100'000, {24, false});
         QTest::newRow("BMP 32-bit top down, several blocks") << bmp_file(W, 80'000, {32, true});
+        QTest::newRow("BMP 1-bit palette") << bmp_file(W, H, {1, false});
+        QTest::newRow("BMP 4-bit palette") << bmp_file(W, H, {4, false});
+        QTest::newRow("BMP 8-bit palette") << bmp_file(W, H, {8, false});
+        QTest::newRow("BMP 8-bit palette top down") << bmp_file(W, H, {8, true});
+        QTest::newRow("BMP 4-bit palette, V5 header") << bmp_file(W, H, {4, false, 124, 0});
+        QTest::newRow("BMP 8-bit palette, indices past its 5 colours") << bmp_file(W, H, {8, false, 40, 0, {}, {}, 5});
+        QTest::newRow("BMP 8-bit palette, several blocks") << bmp_file(W, 100'000, {8, false});
+        QTest::newRow("BMP 16-bit") << bmp_file(W, H, {16, false});
+        QTest::newRow("BMP 16-bit bit fields 5-6-5")
+            << bmp_file(W, H, {16, false, 40, 3, le32(0xf800) + le32(0x07e0) + le32(0x001f)});
+        QTest::newRow("BMP 32-bit bit fields 10-10-10")
+            << bmp_file(W, H, {32, true, 40, 3, le32(0x3ff00000) + le32(0x000ffc00) + le32(0x000003ff)});
+        QTest::newRow("BMP RLE8") << bmp_file(W, H, {8, false, 40, 1, {}, rle_pixels(W, H, 8)});
+        QTest::newRow("BMP RLE4") << bmp_file(W, H, {4, false, 40, 2, {}, rle_pixels(W, H, 4)});
+        QTest::newRow("BMP RLE8, several blocks of coded bytes")
+            << bmp_file(W, 20'000, {8, false, 40, 1, {}, rle_pixels(W, 20'000, 8)});
 #ifdef QUENVALE_HAVE_JPEG
         for (const NamedFile& jpeg : streamed_jpegs())
             QTest::newRow(jpeg.first) << jpeg.second;
 #endif
 #ifdef QUENVALE_HAVE_TIFF
         for (const NamedFile& tiff : streamed_tiffs())
+            QTest::newRow(tiff.first) << tiff.second;
+        for (const NamedFile& tiff : coded_tiffs())
             QTest::newRow(tiff.first) << tiff.second;
 #endif
     }
@@ -455,11 +514,6 @@ private slots:
         PngForm interlaced_key{2, 16, true};
         interlaced_key.interlaced = true;
         QTest::newRow("interlaced PNG 16-bit RGB with a colour key") << png_file(8, 8, interlaced_key);
-        QTest::newRow("BMP 8-bit palette") << bmp_file(4, 4, {8, false});
-        QTest::newRow("BMP 16-bit") << bmp_file(4, 4, {16, false});
-        QTest::newRow("BMP RLE") << bmp_file(4, 4, {8, false, 40, 1});
-        QTest::newRow("BMP 24-bit bit fields") << bmp_file(4, 4, {24, false, 40, 3});
-        QTest::newRow("BMP OS/2 header") << bmp_file(4, 4, {24, false, 12, 0});
         QTest::newRow("not a picture") << QByteArray("plain text, no picture at all");
 #ifdef QUENVALE_HAVE_TIFF
         const auto tiff = [](int bits, int samples, int photometric, int extra = -1) {
@@ -514,6 +568,17 @@ private slots:
         QByteArray tall = bmp_file(4, 4, {});
         tall.replace(22, 4, le32(0x7fffffff));
         QTest::newRow("BMP taller than its file") << tall << QStringLiteral("cut short (48 of 25,769,803,764 bytes");
+        // Forms no reader here takes go to Qt's loader, which cannot tell their size: refused from the header.
+        QTest::newRow("BMP 24-bit bit fields") << bmp_file(4, 4, {24, false, 40, 3})
+                                               << QStringLiteral("its size cannot be read without decoding it whole");
+        QTest::newRow("BMP of a 12-byte header declaring 32-bit sizes")
+            << bmp_file(4, 4, {24, false, 12, 0})
+            << QStringLiteral("its size cannot be read without decoding it whole");
+        // The old OS/2 header, read whole by Qt, which would make up the missing rows.
+        const QByteArray os2 = "BM" + le32(26 + 4 * 12) + le32(0) + le32(26) + le32(12) + le16(4) + le16(4) + le16(1) +
+                               le16(24) + QByteArray(4 * 12, '\x5A');
+        QTest::newRow("BMP of the OS/2 header, cut short")
+            << os2.chopped(5) << QStringLiteral("its pixel data is cut short (43 of 48 bytes present)");
         QByteArray early = bmp_file(4, 4, {});
         early.replace(10, 4, le32(20));
         QTest::newRow("BMP pixels inside the header") << early << QStringLiteral("starts inside its header");
@@ -572,6 +637,8 @@ private slots:
         QTest::newRow("GIF") << gif << gif.size() - 1; // the trailer holds nothing
         const QByteArray interlaced_gif = gif_file({9, 12, 0, 0, 0, 0, 8, true});
         QTest::newRow("GIF interlaced") << interlaced_gif << interlaced_gif.size() - 1;
+        const QByteArray past_screen = gif_file({8, 8, 4, 4, 5, 5}); // read whole by Qt's loader
+        QTest::newRow("GIF frame past its screen") << past_screen << past_screen.size() - 1;
 #endif
 #ifdef QUENVALE_HAVE_WEBP
         const QByteArray lossy = qt_file(noise_picture(9, 5), "webp", 80);
@@ -579,9 +646,19 @@ private slots:
         QTest::newRow("WebP lossy") << lossy << lossy.size() - 1;
         const QByteArray lossless = qt_file(noise_argb(9, 5), "webp", 100);
         QTest::newRow("WebP lossless") << lossless << lossless.size() - 1;
+        const QByteArray animation = animated_webp(QSize(9, 5), true, {{{2, 0}, noise_argb(7, 5), 100}});
+        QTest::newRow("WebP animation") << animation << animation.size() - 1;
 #endif
         const QByteArray bmp = bmp_file(9, 5, {24, false});
         QTest::newRow("BMP bottom up") << bmp << bmp.size();
+        const QByteArray palette = bmp_file(9, 5, {4, false});
+        QTest::newRow("BMP 4-bit palette") << palette << palette.size();
+        const QByteArray rle8 = bmp_file(13, 5, {8, false, 40, 1, {}, rle_pixels(13, 5, 8)});
+        QTest::newRow("BMP RLE8") << rle8 << rle8.size() - 2; // the end code follows the top row's end
+        const QByteArray rle4 = bmp_file(13, 5, {4, false, 40, 2, {}, rle_pixels(13, 5, 4)});
+        QTest::newRow("BMP RLE4") << rle4 << rle4.size() - 2;
+        const QByteArray masks = bmp_file(9, 5, {16, false, 40, 3, le32(0xf800) + le32(0x07e0) + le32(0x001f)});
+        QTest::newRow("BMP 16-bit bit fields") << masks << masks.size();
         const QByteArray top_down = bmp_file(9, 5, {32, true});
         QTest::newRow("BMP top down") << top_down << top_down.size();
 #ifdef QUENVALE_HAVE_JPEG
@@ -604,6 +681,8 @@ private slots:
         strips.compression = COMPRESSION_LZW;
         const QByteArray tiff = tiff_fixture(strips);
         QTest::newRow("TIFF") << tiff << tiff.size();
+        for (const NamedFile& coded : coded_tiffs())
+            QTest::newRow(coded.first) << coded.second << coded.second.size();
 #endif
     }
 

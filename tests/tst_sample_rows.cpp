@@ -4,6 +4,7 @@
 // kind with the carrier's values, a value changed by one must change that value alone, and
 // anything that cannot take such changes is refused with a reason.
 
+#include "animated_webp.h"
 #include "fixtures.h"
 #include "formats/samples/open_samples.h"
 #include "formats/samples/qt_sample_reader.h"
@@ -506,6 +507,10 @@ private slots:
             << bmp_file(W, H, {8, false}) << QStringLiteral("its pixels are stored compressed, in a palette");
         QTest::newRow("BMP 16-bit") << bmp_file(W, H, {16, false}) << QStringLiteral("fewer than 24 bits");
         QTest::newRow("BMP RLE") << bmp_file(W, H, {8, false, 40, 1}) << QStringLiteral("stored compressed");
+#ifdef QUENVALE_HAVE_WEBP
+        QTest::newRow("WebP animation") << animated_webp(QSize(W, H), false, {{{0, 0}, make_rgb(W, H), 100}})
+                                        << QStringLiteral("it is an animation, whose frames after the first");
+#endif
         QTest::newRow("TIFF palette") << qt_file(make_rgb(W, H).convertToFormat(QImage::Format_Indexed8), "tiff")
                                       << QStringLiteral("its colours come from a palette");
         QTest::newRow("TIFF of 1 bit") << qt_file(make_rgb(W, H).convertToFormat(QImage::Format_Mono), "tiff")

@@ -3,6 +3,7 @@
 
 #include "files/file_io.h"
 #include "formats/bmp/bmp_row_reader.h"
+#include "formats/picture/whole_picture_budget.h"
 #include "formats/png/png_row_reader.h"
 #ifdef QUENVALE_HAVE_JPEG
 #include "formats/jpeg/jpeg_row_reader.h"
@@ -22,6 +23,17 @@
 
 namespace quenvale {
 
+namespace {
+
+// A form the reader leaves to Qt's whole-picture path is held to what that path may take.
+Status streamed_or_held(const QString& path, const Status& opened, const std::unique_ptr<RowReader>& reader) {
+    if (!opened.ok() || reader)
+        return opened;
+    return check_whole_picture_budget(path);
+}
+
+} // namespace
+
 Status open_row_reader(const QString& path, std::unique_ptr<RowReader>* reader) {
     reader->reset();
     QFile file;
@@ -30,24 +42,24 @@ Status open_row_reader(const QString& path, std::unique_ptr<RowReader>* reader) 
     const QByteArray signature = file.read(12);
     file.close();
     if (signature.startsWith("\x89PNG\r\n\x1a\n"))
-        return PngRowReader::open(path, reader);
+        return streamed_or_held(path, PngRowReader::open(path, reader), *reader);
     if (signature.startsWith("BM"))
-        return BmpRowReader::open(path, reader);
+        return streamed_or_held(path, BmpRowReader::open(path, reader), *reader);
 #ifdef QUENVALE_HAVE_JPEG
     if (signature.startsWith("\xff\xd8\xff"))
-        return JpegRowReader::open(path, reader);
+        return streamed_or_held(path, JpegRowReader::open(path, reader), *reader);
 #endif
 #ifdef QUENVALE_HAVE_TIFF
     if (is_tiff_signature(signature))
-        return TiffRowReader::open(path, reader);
+        return streamed_or_held(path, TiffRowReader::open(path, reader), *reader);
 #endif
 #ifdef QUENVALE_HAVE_GIF
     if (signature.startsWith("GIF8"))
-        return GifRowReader::open(path, reader);
+        return streamed_or_held(path, GifRowReader::open(path, reader), *reader);
 #endif
 #ifdef QUENVALE_HAVE_WEBP
     if (signature.startsWith("RIFF") && signature.mid(8) == "WEBP")
-        return WebpRowReader::open(path, reader);
+        return streamed_or_held(path, WebpRowReader::open(path, reader), *reader);
 #endif
     return {};
 }

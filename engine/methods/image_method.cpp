@@ -3,7 +3,9 @@
 #include "files/renamed_output.h"
 #include "formats/bmp/bmp_row_writer.h"
 #include "formats/open_row_reader.h"
+#include "formats/picture/gather_rows.h"
 #include "formats/picture/image_output.h"
+#include "formats/picture/image_plugin_messages.h"
 #include "formats/picture/load_rgb_image.h"
 #include "formats/picture/open_image_reader.h"
 #include "formats/png/png_row_writer.h"
@@ -167,6 +169,7 @@ Status quenvale::image_room(const QString& carrier, StegoEngine::MessageRoom* ro
     } else {
         // Pictures read whole: the header's size, as the loader reads it; the picture itself is
         // left to the loader, which gives its own text for one it cannot read.
+        const quenvale::ImagePluginMessages messages;
         QFile file;
         QImageReader image;
         if (Status status = open_image_reader(carrier, &file, &image); !status.ok())
@@ -224,9 +227,9 @@ StegoResult StegoEngine::encode_image(const QString& carrier_path, const QString
 #endif
         // PNG, BMP and TIFF are written row by row; other outputs take the whole picture.
         if (reader && !is_streamed_output(output)) {
-            reader.reset();
-            if (Status status = quenvale::load_rgb_image(carrier_path, &image); !status.ok())
+            if (Status status = quenvale::gather_rows(*reader, &image); !status.ok())
                 return {false, status.error()};
+            reader.reset();
         }
 
         const quenvale::ReadBack read_back =

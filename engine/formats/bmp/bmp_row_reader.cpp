@@ -10,15 +10,20 @@ Status BmpRowReader::open(const QString& path, std::unique_ptr<RowReader>* reade
     bool streamable = false;
     if (Status status = bmp->_rows.open(&streamable); !status.ok())
         return status;
-    if (!streamable)
-        return {};
-    bmp->_width = bmp->_rows.width();
-    bmp->_height = bmp->_rows.height();
+    if (!streamable) {
+        bmp->_converted = std::make_unique<BmpConvertedRows>(path);
+        if (Status status = bmp->_converted->open(&streamable); !status.ok() || !streamable)
+            return status;
+    }
+    bmp->_width = bmp->_converted ? bmp->_converted->width() : bmp->_rows.width();
+    bmp->_height = bmp->_converted ? bmp->_converted->height() : bmp->_rows.height();
     *reader = std::move(bmp);
     return {};
 }
 
 Status BmpRowReader::read_row(QRgb* row) {
+    if (_converted)
+        return _converted->next_row(row);
     const uchar* p = nullptr;
     if (Status status = _rows.next_row(&p); !status.ok())
         return status;

@@ -2,6 +2,7 @@
 #include "formats/gif/gif_row_reader.h"
 
 #include "cancellation.h"
+#include "formats/picture/image_plugin_messages.h"
 #include "formats/picture/open_whole_picture.h"
 
 #include <QDir>
@@ -46,6 +47,7 @@ Status GifRowReader::open(const QString& path, std::unique_ptr<RowReader>* reade
 Status GifRowReader::_start(qint64 band_bytes, bool* whole_picture) {
     {
         // The header's checks and the picture's size as the whole-picture loader has them.
+        const ImagePluginMessages messages;
         QFile file;
         QImageReader header;
         if (Status status = open_whole_picture(_file.fileName(), &file, &header); !status.ok())
@@ -66,7 +68,7 @@ Status GifRowReader::_start(qint64 band_bytes, bool* whole_picture) {
     if (_left + _frame_width > _width || _top + _frame_height > _height || (!frame.ColorMap && !_gif->SColorMap) ||
         (frame.ColorMap && !covers) || (_interlaced && _frame_height <= 4)) {
         *whole_picture = true;
-        return {};
+        return _check_whole_frame();
     }
     _line.resize(size_t(std::max<qint64>(_frame_width, 1)));
     _band_rows = std::max<qint64>(band_bytes / std::max<qint64>(_frame_width, 1), 1);
@@ -153,6 +155,19 @@ Status GifRowReader::read_row(QRgb* row) {
     const qint64 end = std::min(_left + _frame_width, _width);
     for (qint64 x = _left; x < end; ++x)
         row[x] = _colours[indices[x - _left]];
+    return {};
+}
+
+// The loader draws a frame whose data ends early as far as it goes, and says nothing: the frame is
+// decoded once here, so that such a file fails before the loader is given it.
+Status GifRowReader::_check_whole_frame() {
+    _line.resize(size_t(std::max<qint64>(_frame_width, 1)));
+    for (qint64 y = 0; y < _frame_height; ++y) {
+        if ((y & 63) == 0 && cancel_requested())
+            return CANCELLED;
+        if (Status status = _next_line(_line.data()); !status.ok())
+            return status;
+    }
     return {};
 }
 

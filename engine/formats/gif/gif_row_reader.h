@@ -24,7 +24,8 @@ public:
     static constexpr qint64 BAND_BYTES = qint64(32) << 20;
 
     // Opens the GIF at path, with the checks and texts of the whole-picture loader for its header;
-    // succeeds with *reader left empty for the forms that loader draws in ways of its own.
+    // succeeds with *reader left empty for the forms that loader draws in ways of its own, once their
+    // frame has been found whole.
     // band_bytes bounds a band of an interlaced frame.
     static Status open(const QString& path, std::unique_ptr<RowReader>* reader, qint64 band_bytes = BAND_BYTES);
     ~GifRowReader() override;
@@ -35,6 +36,7 @@ private:
     explicit GifRowReader(const QString& path);
     Status _start(qint64 band_bytes, bool* whole_picture);
     Status _open_frame(); // a new decoding, up to the first frame's pixels
+    Status _check_whole_frame();
     Status _read_band();
     Status _next_line(uchar* line);
     QString _failure(int code) const;

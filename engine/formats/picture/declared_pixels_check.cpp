@@ -34,12 +34,15 @@ BmpData bmp_pixel_data(QFile& file) {
     const char* p = head.constData();
     const qint64 offset = qFromLittleEndian<quint32>(p + 10);
     const quint32 info_size = qFromLittleEndian<quint32>(p + 14);
-    if (info_size < 40)
-        return {}; // the old OS/2 header, left to Qt's reader
-    const qint64 width = qFromLittleEndian<qint32>(p + 18);
-    const qint64 height = std::abs(qint64(qFromLittleEndian<qint32>(p + 22)));
-    const qint64 bits = qFromLittleEndian<quint16>(p + 28);
-    const quint32 compression = qFromLittleEndian<quint32>(p + 30);
+    // The old OS/2 header holds 16-bit sizes and no compression.
+    const bool old_header = info_size == 12;
+    if (info_size < 40 && !old_header)
+        return {};
+    const qint64 width = old_header ? qFromLittleEndian<quint16>(p + 18) : qFromLittleEndian<qint32>(p + 18);
+    const qint64 height =
+        old_header ? qFromLittleEndian<quint16>(p + 20) : std::abs(qint64(qFromLittleEndian<qint32>(p + 22)));
+    const qint64 bits = qFromLittleEndian<quint16>(p + (old_header ? 24 : 28));
+    const quint32 compression = old_header ? BMP_RGB : qFromLittleEndian<quint32>(p + 30);
     if (compression != BMP_RGB && compression != BMP_BITFIELDS && compression != BMP_ALPHABITFIELDS)
         return {};
     if (width <= 0 || bits <= 0 || bits > 64)

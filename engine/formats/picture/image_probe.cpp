@@ -2,15 +2,19 @@
 #include "formats/picture/image_probe.h"
 
 #include "formats/picture/declared_pixels_check.h"
+#include "formats/picture/image_plugin_messages.h"
 #include "formats/picture/image_width.h"
 #include "formats/picture/open_image_reader.h"
 #include "formats/picture/tiff_layout.h"
+#include "group_thousands.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QtEndian>
 
 #include <cstring>
+#include <limits>
 
 namespace quenvale {
 
@@ -62,14 +66,51 @@ int channels_of(QImage::Format format) {
     }
 }
 
+// The canvas of an animated WebP, from its extended header: Qt's reader sets up the whole canvas
+// to tell its size. False for any other WebP.
+bool animated_webp_canvas(QFile& file, QSize* canvas) {
+    if (!file.seek(0))
+        return false;
+    const QByteArray head = file.read(30);
+    file.seek(0);
+    if (head.size() < 30 || head.mid(12, 4) != "VP8X" || !(head[20] & 0x02))
+        return false;
+    const auto u24 = [&head](int at) {
+        return int(uchar(head[at])) | int(uchar(head[at + 1])) << 8 | int(uchar(head[at + 2])) << 16;
+    };
+    *canvas = QSize(u24(24) + 1, u24(27) + 1);
+    return true;
+}
+
 } // namespace
 
 Status read_image_header(const QString& path, ImageHeader* header) {
     const QString shown = QDir::toNativeSeparators(path);
+    const ImagePluginMessages messages;
     QFile file;
     QImageReader reader;
     if (Status status = open_image_reader(path, &file, &reader); !status.ok())
         return status;
+    if (QSize canvas; reader.format() == "webp" && animated_webp_canvas(file, &canvas)) {
+        if (Status status = check_image_width(shown, canvas.width(), canvas.height()); !status.ok())
+            return status;
+        *header = {canvas.width(), canvas.height(), 3};
+        return {};
+    }
+    // libpng prints its refusal of a size it will not take: the header's size is judged here first.
+    if (reader.format() == "png") {
+        file.seek(0);
+        const QByteArray head = file.read(24);
+        file.seek(0);
+        const qint64 width = head.size() == 24 ? qFromBigEndian<quint32>(head.constData() + 16) : 0;
+        const qint64 height = head.size() == 24 ? qFromBigEndian<quint32>(head.constData() + 20) : 0;
+        if (width <= 0 || height <= 0 || width > std::numeric_limits<qint32>::max() ||
+            height > std::numeric_limits<qint32>::max())
+            return QStringLiteral("Cannot read image %1: its header declares %2 × %3 pixels.")
+                .arg(shown, group_thousands(width), group_thousands(height));
+        if (Status status = check_image_width(shown, width, height); !status.ok())
+            return status;
+    }
     const QSize size = reader.size();
     // Some readers accept a header that declares no pixels at all (WBMP of width 0, say).
     if (size.isEmpty()) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/picture/load_rgb_image.h"
 
+#include "formats/picture/image_plugin_messages.h"
 #include "formats/picture/open_whole_picture.h"
 
 #include <QDir>
@@ -33,6 +34,7 @@ void restore_keyed_grey(QFile& file, QImage* image) {
 
 Status load_rgb_image(const QString& path, QImage* image) {
     const QString shown = QDir::toNativeSeparators(path);
+    const ImagePluginMessages messages;
     QFile file;
     QImageReader reader;
     if (Status status = open_whole_picture(path, &file, &reader); !status.ok())
@@ -40,7 +42,7 @@ Status load_rgb_image(const QString& path, QImage* image) {
     const bool png = reader.format() == "png";
     QImage decoded = reader.read();
     if (decoded.isNull())
-        return QStringLiteral("Cannot read image ") + shown + QStringLiteral(": ") + reader.errorString();
+        return whole_picture_failure(shown, reader, messages);
     if (png && decoded.format() == QImage::Format_Indexed8)
         restore_keyed_grey(file, &decoded);
     if (decoded.format() == QImage::Format_RGB32 || decoded.format() == QImage::Format_ARGB32) {

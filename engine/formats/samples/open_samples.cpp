@@ -2,6 +2,7 @@
 #include "formats/samples/open_samples.h"
 
 #include "files/file_io.h"
+#include "formats/picture/whole_picture_budget.h"
 #include "formats/samples/bmp_sample_reader.h"
 #include "formats/samples/bmp_sample_writer.h"
 #include "formats/samples/png_sample_reader.h"
@@ -51,9 +52,11 @@ Status open_by_content(const QString& path, std::unique_ptr<SampleReader>* reade
         return JpegSampleReader::open(path, reader);
 #endif
 #ifdef QUENVALE_HAVE_TIFF
-    // TIFFs whose form only the whole-picture path reads fall through to it.
+    // TIFFs whose form only the whole-picture path reads fall through to it, held to what it may take.
     if (is_tiff_signature(head)) {
         if (Status status = TiffSampleReader::open(path, reader); !status.ok() || *reader)
+            return status;
+        if (Status status = check_whole_picture_budget(path); !status.ok())
             return status;
     }
 #endif
@@ -62,10 +65,15 @@ Status open_by_content(const QString& path, std::unique_ptr<SampleReader>* reade
         return refused_carrier(shown, QStringLiteral("a GIF takes its colours from a palette, which need not hold a "
                                                      "colour one step from each of its own"));
 #ifdef QUENVALE_HAVE_WEBP
-    // Read whole through Qt: first held to what libwebp may hold whole.
+    // Read whole through Qt: first held to what libwebp may hold whole. An animation would be
+    // written back as its first frame alone.
     if (head.startsWith("RIFF") && head.mid(8, 4) == "WEBP") {
-        if (Status status = WebpRowReader::check_whole_size(path); !status.ok())
+        bool animation = false;
+        if (Status status = WebpRowReader::check_whole_size(path, &animation); !status.ok())
             return status;
+        if (animation)
+            return refused_carrier(shown, QStringLiteral("it is an animation, whose frames after the first would be "
+                                                         "lost"));
     }
 #endif
     return read_whole();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/samples/qt_sample_reader.h"
 
+#include "formats/picture/image_plugin_messages.h"
 #include "formats/picture/open_whole_picture.h"
 #include "formats/samples/qt_pixel_rows.h"
 #include "formats/samples/refused_carrier.h"
@@ -38,6 +39,7 @@ Status refuse_format(const QString& shown, QImage::Format format) {
 
 Status QtSampleReader::read_layout(const QString& path, SampleLayout* layout) {
     const QString shown = QDir::toNativeSeparators(path);
+    const ImagePluginMessages messages;
     QFile file;
     QImageReader image_reader;
     if (Status status = open_whole_picture(path, &file, &image_reader); !status.ok())
@@ -61,6 +63,7 @@ Status QtSampleReader::read_layout(const QString& path, SampleLayout* layout) {
 
 Status QtSampleReader::open(const QString& path, std::unique_ptr<SampleReader>* reader) {
     const QString shown = QDir::toNativeSeparators(path);
+    const ImagePluginMessages messages;
     QFile file;
     QImageReader image_reader;
     if (Status status = open_whole_picture(path, &file, &image_reader); !status.ok())
@@ -70,7 +73,7 @@ Status QtSampleReader::open(const QString& path, std::unique_ptr<SampleReader>* 
     std::unique_ptr<QtSampleReader> qt(new QtSampleReader());
     qt->_picture = std::make_unique<QImage>(image_reader.read());
     if (qt->_picture->isNull())
-        return QStringLiteral("Cannot read image ") + shown + QStringLiteral(": ") + image_reader.errorString();
+        return whole_picture_failure(shown, image_reader, messages);
     // Colours premultiplied by their alpha are not the colours themselves, which any other format
     // stores: they are taken straight, converted in place.
     const QImage::Format straight = straight_format(qt->_picture->format());

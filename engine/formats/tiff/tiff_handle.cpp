@@ -1,12 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/tiff/tiff_handle.h"
 
+#include "formats/picture/image_plugin_messages.h"
+
 #include <QIODevice>
 
 #include <cstdarg>
 #include <cstdio>
 
 namespace quenvale {
+
+namespace {
+
+// Qt's TIFF plug-in leaves libtiff's messages to its default handlers, which print them: they are
+// kept for the reason of a failed whole-picture read instead. Handles opened here have their own.
+void keep_libtiff_message(const char*, const char* format, va_list arguments) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    ImagePluginMessages::keep_on_this_thread(QString::fromLocal8Bit(text));
+}
+
+const bool libtiff_messages_kept = [] {
+    TIFFSetErrorHandler(keep_libtiff_message);
+    TIFFSetWarningHandler(keep_libtiff_message);
+    return true;
+}();
+
+} // namespace
 
 // libtiff's calls on the device; the handle is libtiff's client data.
 struct TiffDeviceCalls {

@@ -24,6 +24,19 @@ qint64 largest_stored_chunk(TIFF* tiff) {
     return largest;
 }
 
+// Whether every strip or tile the directory names lies inside the file: the loader would make up
+// the pixels of one past its end.
+bool chunks_inside(TIFF* tiff, qint64 file_size) {
+    const uint32_t count = TIFFIsTiled(tiff) ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    for (uint32_t i = 0; i < count; ++i) {
+        const qint64 offset = qint64(TIFFGetStrileOffset(tiff, i));
+        const qint64 bytes = qint64(TIFFGetStrileByteCount(tiff, i));
+        if (bytes > 0 && (offset < 0 || bytes < 0 || offset > file_size || bytes > file_size - offset))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 TiffPixelDecoder::TiffPixelDecoder(const QString& path) : _file(path), _shown(QDir::toNativeSeparators(path)) {}
@@ -72,6 +85,8 @@ Status TiffPixelDecoder::_open(bool* other_form) {
                                                                                   : pixels * per_pixel;
     if (Status status = check_pixel_values(_shown, values, _file.size()); !status.ok())
         return status;
+    if (!chunks_inside(tiff, _file.size()))
+        return QStringLiteral("Cannot read image %1: the file ends before its pixel data does.").arg(_shown);
     _samples = samples;
     if (!_take_form()) {
         *other_form = true;
@@ -170,6 +185,16 @@ bool TiffPixelDecoder::_take_form() {
         _form = TiffForm::palette8;
         return true;
     }
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    // libtiff's JPEG codec has libjpeg turn YCbCr into RGB, as its RGBA interface, and so the
+    // loader, has it do.
+    if (photometric == PHOTOMETRIC_YCBCR && compression == COMPRESSION_JPEG && _samples == 3 && bits == 8 &&
+        planar == PLANARCONFIG_CONTIG) {
+        if (!TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB))
+            return false;
+        photometric = PHOTOMETRIC_RGB;
+    }
     if (photometric != PHOTOMETRIC_RGB || (bits != 8 && bits != 16))
         return _take_converted_form(photometric, bits, planar);
     if (_samples == 3 && extra_count == 0) {
@@ -187,7 +212,8 @@ bool TiffPixelDecoder::_take_form() {
     return true;
 }
 
-// The forms whose pixels the loader takes from libtiff's RGBA interface as they come, found by
+// The forms whose pixels the loader takes from libtiff's RGBA interface as they come (YCbCr other
+// than JPEG-compressed among them), found by
 // trying each against it; any other (16-bit RGB in planes, 8-bit RGBA in planes, whose colours the
 // loader premultiplies, and the rarer photometrics) stays with the loader.
 bool TiffPixelDecoder::_take_converted_form(uint16_t photometric, uint16_t bits, uint16_t planar) {
@@ -197,7 +223,8 @@ bool TiffPixelDecoder::_take_converted_form(uint16_t photometric, uint16_t bits,
         (photometric == PHOTOMETRIC_PALETTE && _samples == 1 && (bits == 1 || bits == 2 || bits == 4)) ||
         (grey && _samples == 2 && (bits == 8 || bits == 16)) ||
         (photometric == PHOTOMETRIC_RGB && _samples == 3 && bits == 8 && planar == PLANARCONFIG_SEPARATE) ||
-        (photometric == PHOTOMETRIC_SEPARATED && _samples == 4 && bits == 8);
+        (photometric == PHOTOMETRIC_SEPARATED && _samples == 4 && bits == 8) ||
+        (photometric == PHOTOMETRIC_YCBCR && _samples == 3 && bits == 8);
     char reason[1024];
     if (!taken || !TIFFRGBAImageOK(_handle->tiff(), reason))
         return false;

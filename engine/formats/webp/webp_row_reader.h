@@ -17,7 +17,9 @@ namespace quenvale {
 // is decoded on its own, cropped from the file read again from its start: memory holds a band
 // whatever the height, at the price of decoding the upper part of the picture once for each band.
 // A lossless WebP is the exception: libwebp keeps all of its pixels while it decodes one, so one
-// of more than MAX_LOSSLESS_PIXELS is refused.
+// of more than MAX_LOSSLESS_PIXELS is refused. An animation gives its first frame as Qt's loader
+// composes it on the canvas (black where the frame leaves the canvas bare), the canvas held to
+// the same number of pixels; the file is read whole once to find the frame.
 class WebpRowReader final : public RowReader {
 public:
     // libwebp's own copy of a lossless picture takes four bytes a pixel: 200 MB at this size, which
@@ -26,27 +28,37 @@ public:
     static constexpr qint64 MAX_LOSSLESS_PIXELS = 50'000'000;
     static constexpr qint64 BAND_BYTES = qint64(16) << 20;
 
-    // Opens the WebP at path: fails for a damaged header or a refused size, succeeds with *reader
-    // left empty for an animation, which the whole-picture loader composes. band_bytes bounds a band.
+    // Opens the WebP at path: fails for a damaged header or a refused size. band_bytes bounds a band.
     static Status open(const QString& path, std::unique_ptr<RowReader>* reader, qint64 band_bytes = BAND_BYTES);
 
-    // For a WebP about to be decoded whole through Qt (by the hidden form, or an animation): fails
-    // for a damaged header, or one of more pixels than libwebp may hold whole, lossy or not.
-    static Status check_whole_size(const QString& path);
+    // For a WebP about to be decoded whole through Qt (by the hidden form): fails for a damaged
+    // header, or one of more pixels than libwebp may hold whole, lossy or not; tells an animation.
+    static Status check_whole_size(const QString& path, bool* animation);
 
     Status read_row(QRgb* row) override;
 
 private:
     explicit WebpRowReader(const QString& path);
-    Status _start(bool* animation, qint64 band_bytes);
+    Status _start(qint64 band_bytes);
+    Status _find_first_frame(bool canvas_alpha);
     Status _read_band();
     QString _failure(int code) const;
 
     QFile _file;
     QString _shown;
     bool _lossy = true;
+    bool _animation = false;
+    // The first frame's data in the file (all of it for a still picture) and its place on the canvas.
+    qint64 _data_offset = 0;
+    qint64 _data_size = 0;
+    qint64 _frame_left = 0;
+    qint64 _frame_top = 0;
+    qint64 _frame_width = 0;
+    qint64 _frame_height = 0;
+    const uchar* _drawn = nullptr; // an animation with alpha: the colours Qt's painter leaves (drawn_frame_colours)
+    qint64 _row = 0;               // the canvas row next handed out
     qint64 _band_rows = 1;
-    qint64 _next = 0;       // the row next handed out
+    qint64 _next = 0;       // the frame's row next handed out
     qint64 _band_end = 0;   // the row after the band's last
     qint64 _band_first = 0; // the band buffer's first row, a little above the band's for a lossy picture
     std::vector<QRgb> _band;
