@@ -258,11 +258,17 @@ void TestPassphraseScreens::copies_left_after_encode() {
         QCOMPARE(texts.size(), 1);
         QVERIFY2(texts.first().startsWith(u"✔"), qPrintable(texts.first()));
         QVERIFY(tab.passphrase_fields->passphrase_edit->text().isEmpty());
-        // The result comes while the job's thread is still winding down: what it held is counted
-        // once it has ended and been deleted.
+        // The result comes while the job's thread, and the key derivation's own thread, are still
+        // winding down: what they held is counted once they have ended, which under load can take a
+        // while. A copy that stays is still found.
         QVERIFY(QTest::qWaitFor([&] { return tab.findChildren<Worker*>().isEmpty(); }, 30000));
-        QCoreApplication::processEvents();
-        const QList<int> left = copies_in_memory(searched, needles);
+        QList<int> left;
+        const auto wiped = [&] {
+            QCoreApplication::processEvents();
+            left = copies_in_memory(searched, needles);
+            return left.value(0) == 0 && (shown || left.value(1) == 0);
+        };
+        QTest::qWaitFor(wiped, 10000);
         qInfo("left in memory with the window open: %d UTF-8, %d UTF-16", left.value(0), left.value(1));
         QCOMPARE(left.value(0), 0);
         if (!shown)
