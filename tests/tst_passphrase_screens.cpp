@@ -268,8 +268,9 @@ void TestPassphraseScreens::copies_left_after_encode() {
             left = copies_in_memory(searched, needles);
             return left.value(0) == 0 && (shown || left.value(1) == 0);
         };
-        QTest::qWaitFor(wiped, 10000);
-        qInfo("left in memory with the window open: %d UTF-8, %d UTF-16", left.value(0), left.value(1));
+        const bool in_time = QTest::qWaitFor(wiped, 10000);
+        qInfo("left in memory with the window open%s: %d UTF-8, %d UTF-16", in_time ? "" : " after 10 s",
+              left.value(0), left.value(1));
         QCOMPARE(left.value(0), 0);
         if (!shown)
             QCOMPARE(left.value(1), 0);
