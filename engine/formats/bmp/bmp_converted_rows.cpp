@@ -107,6 +107,7 @@ Status BmpConvertedRows::open(bool* streamable) {
         return _failure(QStringLiteral("its pixel data is cut short (%1 of %2 bytes present)")
                             .arg(group_thousands(present), group_thousands(declared)));
     }
+    _blocks.start(_pixels_offset, _stride, _height, _bottom_up);
     *streamable = true;
     return {};
 }
@@ -156,8 +157,8 @@ Status BmpConvertedRows::next_row(QRgb* row) {
         return {};
     }
     const uchar* p = nullptr;
-    if (Status status = _next_stored_row(&p); !status.ok())
-        return status;
+    if (!_blocks.next(_file, &p))
+        return _failure(QStringLiteral("the file ends before its pixel data does"));
     switch (_depth) {
     case 1:
         for (qint64 x = 0; x < _width; ++x)
@@ -181,24 +182,6 @@ Status BmpConvertedRows::next_row(QRgb* row) {
         }
     }
     }
-    return {};
-}
-
-Status BmpConvertedRows::_next_stored_row(const uchar** row) {
-    // A block of consecutive rows at a time; stored bottom up, a block holds them in reverse order.
-    if (_next_row == _block_first + _block_rows) {
-        _block_first = _next_row;
-        _block_rows = std::min<qint64>(std::max<qint64>(1, BMP_BLOCK_BYTES / _stride), _height - _block_first);
-        const qint64 first_stored = _bottom_up ? _height - _block_first - _block_rows : _block_first;
-        const qint64 length = _block_rows * _stride;
-        _block.resize(size_t(length));
-        if (!_file.seek(_pixels_offset + first_stored * _stride) ||
-            _file.read(reinterpret_cast<char*>(_block.data()), length) != length)
-            return _failure(QStringLiteral("the file ends before its pixel data does"));
-    }
-    const qint64 in_block = _next_row - _block_first;
-    *row = _block.data() + (_bottom_up ? _block_rows - 1 - in_block : in_block) * _stride;
-    ++_next_row;
     return {};
 }
 

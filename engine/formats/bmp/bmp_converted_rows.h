@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "formats/bmp/bmp_row_blocks.h"
 #include "status.h"
 
 #include <QFile>
@@ -41,7 +42,6 @@ private:
 
     Status _read_palette(qint64 table_at, qint64 entries);
     bool _take_masks(const QByteArray& head, bool bit_fields);
-    Status _next_stored_row(const uchar** row);
     Status _decode_rle();
     bool _next_byte(uchar* byte);
     QString _failure(const QString& reason) const;
@@ -58,10 +58,7 @@ private:
     qint64 _next_row = 0;
     std::vector<QRgb> _palette; // 256 entries, black past the file's own
     Channel _red, _green, _blue;
-    // Plain forms: rows _block_first on, as they lie in the file.
-    std::vector<uchar> _block;
-    qint64 _block_first = 0;
-    qint64 _block_rows = 0;
+    BmpRowBlocks _blocks; // plain forms' rows as stored
     // Run-length coded forms: every pixel's index, bottom row first, and the coded bytes being read.
     std::vector<uchar> _indices;
     std::vector<uchar> _coded;

@@ -82,26 +82,14 @@ Status BmpStoredRows::open(bool* streamable) {
     }
     if (Status status = check_image_width(_shown, _width, _height); !status.ok())
         return status;
+    _blocks.start(_pixels_offset, _stride, _height, _bottom_up);
     *streamable = true;
     return {};
 }
 
 Status BmpStoredRows::next_row(const uchar** row) {
-    // Rows are read a block of consecutive ones at a time; stored bottom up, a block holds
-    // them in reverse order.
-    if (_next_row == _block_first + _block_rows) {
-        _block_first = _next_row;
-        _block_rows = std::min<qint64>(std::max<qint64>(1, BMP_BLOCK_BYTES / _stride), _height - _block_first);
-        const qint64 first_stored = _bottom_up ? _height - _block_first - _block_rows : _block_first;
-        const qint64 length = _block_rows * _stride;
-        _block.resize(size_t(length));
-        if (!_file.seek(_pixels_offset + first_stored * _stride) ||
-            _file.read(reinterpret_cast<char*>(_block.data()), length) != length)
-            return _failure(QStringLiteral("the file ends before its pixel data does"));
-    }
-    const qint64 in_block = _next_row - _block_first;
-    *row = _block.data() + (_bottom_up ? _block_rows - 1 - in_block : in_block) * _stride;
-    ++_next_row;
+    if (!_blocks.next(_file, row))
+        return _failure(QStringLiteral("the file ends before its pixel data does"));
     return {};
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "formats/bmp/bmp_row_blocks.h"
 #include "status.h"
 
 #include <QFile>
@@ -43,10 +44,7 @@ private:
     int _bytes_per_pixel = 0;
     bool _bottom_up = false;
     bool _has_alpha = false;
-    qint64 _next_row = 0;
-    std::vector<uchar> _block; // rows _block_first on, as they lie in the file
-    qint64 _block_first = 0;
-    qint64 _block_rows = 0;
+    BmpRowBlocks _blocks;
 };
 
 } // namespace quenvale
