@@ -295,6 +295,35 @@ private slots:
         QCOMPARE(found.text, QStringLiteral("hi"));
     }
 
+    // What follows the carrier's end-of-image marker follows the new picture byte for byte.
+    void keeps_what_follows_data() {
+        QTest::addColumn<QByteArray>("after");
+        QByteArray video(1024, Qt::Uninitialized);
+        for (int i = 0; i < video.size(); ++i)
+            video[i] = char(i * 131 + 7);
+        QTest::newRow("1 KB of video") << video;
+        JpegForm small;
+        small.width = 16;
+        small.height = 16;
+        QTest::newRow("a second picture") << fixtures::jpeg_fixture(small);
+    }
+    void keeps_what_follows() {
+        QFETCH(QByteArray, after);
+        JpegForm form;
+        form.width = 96;
+        form.height = 64;
+        const QString carrier_path = _save(QStringLiteral("carrier.jpg"), fixtures::jpeg_fixture(form) + after);
+        const QString output = _path(QStringLiteral("out.jpg"));
+        const SecretBytes passphrase = secret(QStringLiteral("pw"));
+        const StegoResult hidden = quenvale::hide_message(carrier_path, QStringLiteral("hi"), output, passphrase);
+        QVERIFY2(hidden.ok, qPrintable(hidden.text));
+        const QByteArray written = file_bytes(output);
+        QVERIFY(written.endsWith(QByteArray(QByteArray("\xff\xd9") + after)));
+        const StegoResult found = quenvale::find_message(output, passphrase);
+        QVERIFY2(found.ok, qPrintable(found.text));
+        QCOMPARE(found.text, QStringLiteral("hi"));
+    }
+
     // A steg JPEG saved again from its pixels: the answer is that no message was found, or, where
     // the same tables bring every coefficient back as it was, the message itself; never another
     // message or another failure.
