@@ -769,13 +769,13 @@ void TestCli::capacity_tells_both_rooms() {
 }
 
 // With a passphrase a JPEG carrier into an output named as a JPEG stays one, and capacity tells its
-// room as a JPEG; into any other name it takes the hidden form of its pixels.
+// room as a JPEG; any other name is refused before the message is read, and nothing is written.
 void TestCli::jpeg_stays_jpeg_data() {
     QTest::addColumn<QString>("output");
-    QTest::addColumn<QByteArray>("magic");
+    QTest::addColumn<QByteArray>("magic"); // empty: refused
     QTest::newRow(".jpg") << QStringLiteral("out.jpg") << QByteArray("\xff\xd8\xff");
     QTest::newRow(".jpeg") << QStringLiteral("out.jpeg") << QByteArray("\xff\xd8\xff");
-    QTest::newRow(".png") << QStringLiteral("out.png") << QByteArray("\x89PNG");
+    QTest::newRow(".png") << QStringLiteral("out.png") << QByteArray();
 }
 
 void TestCli::jpeg_stays_jpeg() {
@@ -796,6 +796,13 @@ void TestCli::jpeg_stays_jpeg() {
     write_file(path(QStringLiteral("pass")), "tulip\n");
     const Run encoded = run({QStringLiteral("encode"), QStringLiteral("photo.jpg"), output, QStringLiteral("-f"),
                              QStringLiteral("pass"), QStringLiteral("--passphrase-file"), QStringLiteral("pass")});
+    if (magic.isEmpty()) {
+        QCOMPARE(encoded.err, QByteArray("quenvale-cli: A JPEG saved as PNG can be recognised as a changed JPEG: "
+                                         "keep the output a .jpg\n"));
+        QCOMPARE(encoded.exit_code, 1);
+        QVERIFY(!QFile::exists(path(output)));
+        return;
+    }
     QCOMPARE(encoded.err, QByteArray());
     QCOMPARE(encoded.exit_code, 0);
     QCOMPARE(encoded.out, output.toUtf8() + '\n');

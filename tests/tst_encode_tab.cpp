@@ -42,7 +42,7 @@ private slots:
     void changed_carrier_overwrites_edited_output();
     void passphrase_keeps_jpeg_data();
     void passphrase_keeps_jpeg();
-    void jpeg_room_follows_output();
+    void jpeg_refused_as_png();
     void refuses_data();
     void refuses();
     void failed_encode_shows_engine_text_data();
@@ -292,34 +292,43 @@ void TestEncodeTab::passphrase_keeps_jpeg() {
     QCOMPARE(tab.output_note->accessibleName(), QStringLiteral("Note: ") + note);
 }
 
-// A JPEG carrier holds less as a JPEG than as the PNG it becomes otherwise: the counter follows
-// the output's name, typed or proposed.
-void TestEncodeTab::jpeg_room_follows_output() {
+// With a passphrase a JPEG carrier is written only as a JPEG: the counter keeps the JPEG's room
+// whatever the output is named, and an output typed as a PNG is refused by the engine when ENCODE
+// is pressed, in the status bar and a box, with nothing written.
+void TestEncodeTab::jpeg_refused_as_png() {
 #ifndef QUENVALE_HAVE_JPEG
     QSKIP("This build writes every JPEG carrier as PNG.");
 #endif
     const QString carrier = _path(QStringLiteral("photo.jpg"));
     QVERIFY(fixtures::write_picture(carrier, 96, 64));
-    const auto room_for = [&](const QString& output) {
-        StegoEngine::MessageRoom room;
-        qint64 quiet_bits = 0;
-        if (!quenvale::hidden_room(carrier, &room, &quiet_bits, output).ok())
-            return QStringLiteral("(no room)");
-        return QStringLiteral("0 chars / 0 bytes, room for %1 hidden").arg(quenvale::group_thousands(room.most_bytes));
-    };
-    const QString as_jpeg = room_for(_path(QStringLiteral("out.jpg")));
-    const QString as_png = room_for(_path(QStringLiteral("out.png")));
-    QVERIFY(as_jpeg != as_png);
+    StegoEngine::MessageRoom room;
+    qint64 quiet_bits = 0;
+    QVERIFY(quenvale::hidden_room(carrier, &room, &quiet_bits).ok());
+    const QString as_jpeg =
+        QStringLiteral("2 chars / 2 bytes, room for %1 hidden").arg(quenvale::group_thousands(room.most_bytes));
+    const QString reason =
+        QStringLiteral("A JPEG saved as PNG can be recognised as a changed JPEG: keep the output a .jpg");
 
+    RecordingDialogs dialogs;
     EncodeTab tab;
     tab.carrier_picker->set_path(carrier);
+    tab.msg_edit->setPlainText(QStringLiteral("hi"));
     QTest::keyClicks(tab.passphrase_fields->passphrase_edit, QStringLiteral("pw"));
+    QTest::keyClicks(tab.passphrase_fields->repeat_edit, QStringLiteral("pw"));
     QCOMPARE(tab.char_label->text(), as_jpeg);
     tab.output_picker->path_edit->clear();
     QTest::keyClicks(tab.output_picker->path_edit, _path(QStringLiteral("out.png")));
-    QCOMPARE(tab.char_label->text(), as_png);
-    tab.output_picker->set_path(_path(QStringLiteral("out.JPEG")));
     QCOMPARE(tab.char_label->text(), as_jpeg);
+
+    QSignalSpy status(&tab, &EncodeTab::status_msg);
+    QTest::mouseClick(tab.encode_btn, Qt::LeftButton);
+    QTRY_COMPARE(status.count(), 1);
+    QCOMPARE(status.at(0).at(0).toString(), QStringLiteral("✖  Encode failed: ") + reason);
+    QCOMPARE(dialogs.calls.size(), 1);
+    QCOMPARE(dialogs.calls.at(0).kind, QStringLiteral("critical"));
+    QCOMPARE(dialogs.calls.at(0).text, reason);
+    QCOMPARE(QDir(_dir->path()).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("notes.txt"), QStringLiteral("photo.jpg")}));
 }
 
 // Checked in order; the first failing one is reported and nothing runs.

@@ -5,6 +5,7 @@
 #include "crypto/secret_bytes.h"
 #include "fixtures.h"
 #include "formats/samples/open_samples.h"
+#include "formats/wav/wav_file.h"
 #include "hiding/read_hidden_message.h"
 #include "methods/method.h"
 #include "noise.h"
@@ -291,6 +292,43 @@ private slots:
         const StegoResult opened = quenvale::find_message(protected_path, secret(QStringLiteral("pw")));
         QVERIFY2(opened.ok, qPrintable(opened.text));
         QCOMPARE(opened.text, QStringLiteral("old secret"));
+    }
+
+    // A recording keeps every byte but its samples: the chunks around the data (LIST, bext, cue,
+    // id3 ...), an extensible fmt, a part frame and the pad byte at the data's end.
+    void wav_keeps_its_chunks_data() {
+        QTest::addColumn<QByteArray>("carrier");
+        WavLayout tagged = wav_layout(2, 16, noise_bytes(4 * 3000));
+        tagged.before_data = riff_chunk("LIST", QByteArray("INFOINAM") + le32(5) + QByteArray("song\0\0", 6));
+        tagged.after_data = riff_chunk("id3 ", QByteArray("ID3 tag of the song"));
+        QTest::newRow("LIST before, id3 after") << make_wav(tagged);
+        WavLayout broadcast = wav_layout(1, 8, noise_bytes(12001));
+        broadcast.extensible = true;
+        broadcast.before_fmt = riff_chunk("bext", QByteArray(602, 'b'));
+        broadcast.after_data = riff_chunk("cue ", le32(1) + QByteArray(24, 'c')) + riff_chunk("LIST", "adtl");
+        QTest::newRow("extensible, bext first, odd data with its pad, cue and LIST after") << make_wav(broadcast);
+        WavLayout part = wav_layout(2, 16, noise_bytes(4 * 3000 + 2));
+        part.after_data = riff_chunk("fact", le32(3000));
+        QTest::newRow("a part frame at the data's end") << make_wav(part);
+    }
+    void wav_keeps_its_chunks() {
+        QFETCH(QByteArray, carrier);
+        const QString carrier_path = _save(QStringLiteral("tagged.wav"), carrier);
+        const QString output = _path(QStringLiteral("tagged_out.wav"));
+        const SecretBytes passphrase = secret(QStringLiteral("pw"));
+        const StegoResult hidden = quenvale::hide_message(carrier_path, QStringLiteral("hi"), output, passphrase);
+        QVERIFY2(hidden.ok, qPrintable(hidden.text));
+        quenvale::WavHeader header;
+        QVERIFY(quenvale::read_wav_header(carrier_path, &header).ok());
+        const qint64 samples_end = header.data_offset + header.sample_bytes();
+        const QByteArray written = read_file(output);
+        QCOMPARE(written.size(), carrier.size());
+        QCOMPARE(written.left(header.data_offset), carrier.left(header.data_offset));
+        QCOMPARE(written.mid(samples_end), carrier.mid(samples_end));
+        QVERIFY(written != carrier);
+        const StegoResult found = quenvale::find_message(output, passphrase);
+        QVERIFY2(found.ok, qPrintable(found.text));
+        QCOMPARE(found.text, QStringLiteral("hi"));
     }
 
     // Without a passphrase the file is the one encode writes, byte for byte.

@@ -236,40 +236,90 @@ private slots:
 
     // The output's name decides: a JPEG carrier into a PNG, or without a passphrase, takes the
     // values of the pixels as before; only into a name of a JPEG does it stay one.
+    // With a passphrase a JPEG is written only as a JPEG: another name is refused, by the room as by
+    // the hiding, and nothing is written.
     void output_name_decides_data() {
         QTest::addColumn<QString>("output");
         QTest::addColumn<QString>("passphrase");
-        QTest::addColumn<QString>("written");
-        QTest::newRow(".jpeg") << QStringLiteral("out.jpeg") << QStringLiteral("pw") << QStringLiteral("out.jpeg");
-        QTest::newRow(".JPG") << QStringLiteral("out.JPG") << QStringLiteral("pw") << QStringLiteral("out.JPG");
-        QTest::newRow(".png") << QStringLiteral("out.png") << QStringLiteral("pw") << QStringLiteral("out.png");
-        QTest::newRow("no passphrase") << QStringLiteral("out.jpg") << QString() << QStringLiteral("out.png");
+        QTest::addColumn<QString>("written"); // empty: refused
+        QTest::addColumn<QString>("reason");
+        const QString refused =
+            QStringLiteral("A JPEG saved as %1 can be recognised as a changed JPEG: keep the output a .jpg");
+        QTest::newRow(".jpeg") << QStringLiteral("out.jpeg") << QStringLiteral("pw") << QStringLiteral("out.jpeg")
+                               << QString();
+        QTest::newRow(".JPG") << QStringLiteral("out.JPG") << QStringLiteral("pw") << QStringLiteral("out.JPG")
+                              << QString();
+        QTest::newRow(".png") << QStringLiteral("out.png") << QStringLiteral("pw") << QString()
+                              << refused.arg(QStringLiteral("PNG"));
+        QTest::newRow(".bmp") << QStringLiteral("out.bmp") << QStringLiteral("pw") << QString()
+                              << refused.arg(QStringLiteral("BMP"));
+        QTest::newRow("no extension") << QStringLiteral("out") << QStringLiteral("pw") << QString()
+                                      << refused.arg(QStringLiteral("another format"));
+        QTest::newRow("no passphrase") << QStringLiteral("out.jpg") << QString() << QStringLiteral("out.png")
+                                       << QString();
     }
     void output_name_decides() {
         QFETCH(QString, output);
         QFETCH(QString, passphrase);
         QFETCH(QString, written);
+        QFETCH(QString, reason);
         JpegForm form;
         form.width = 96;
         form.height = 64;
         const QString carrier_path = _save(QStringLiteral("carrier.jpg"), fixtures::jpeg_fixture(form));
         const SecretBytes key = passphrase.isEmpty() ? SecretBytes() : secret(passphrase);
-        // The room told for that output is the room of the form it takes: a fifth of a bit a usable
-        // coefficient stays quiet in a JPEG, a tenth of a bit a value in the pixels.
-        const bool jpeg = written.endsWith(u"jpg", Qt::CaseInsensitive) || written.endsWith(u"jpeg");
         if (!key.empty()) {
+            // The room told is the JPEG's: a fifth of a bit a usable coefficient stays quiet.
             std::vector<quint32> usable;
             QVERIFY(quenvale::usable_coefficients(*coefficients_of(carrier_path), &usable).ok());
             StegoEngine::MessageRoom room;
-            qint64 quiet_bits = 0;
-            QVERIFY(quenvale::hidden_room(carrier_path, &room, &quiet_bits, _path(output)).ok());
-            QCOMPARE(quiet_bits, jpeg ? qint64(usable.size()) / 5 : qint64(form.width) * form.height * 3 / 10);
+            qint64 quiet_bits = -1;
+            QCOMPARE(quenvale::hidden_room(carrier_path, &room, &quiet_bits, _path(output)).error(), reason);
+            if (reason.isEmpty())
+                QCOMPARE(quiet_bits, qint64(usable.size()) / 5);
         }
         const StegoResult hidden = quenvale::hide_message(carrier_path, QStringLiteral("hi"), _path(output), key);
+        if (!reason.isEmpty()) {
+            QCOMPARE(hidden.ok, false);
+            QCOMPARE(hidden.text, reason);
+            QCOMPARE(QDir(_dir.path()).entryList(QDir::Files | QDir::Hidden),
+                     QStringList{QStringLiteral("carrier.jpg")});
+            return;
+        }
         QVERIFY2(hidden.ok, qPrintable(hidden.text));
         QCOMPARE(hidden.text, _path(written));
+        const bool jpeg = !written.endsWith(u".png");
         QCOMPARE(file_bytes(_path(written)).startsWith("\xff\xd8\xff"), jpeg);
         const StegoResult found = quenvale::find_message(_path(written), key);
+        QVERIFY2(found.ok, qPrintable(found.text));
+        QCOMPARE(found.text, QStringLiteral("hi"));
+    }
+
+    // What follows the carrier's end-of-image marker follows the new picture byte for byte.
+    void keeps_what_follows_data() {
+        QTest::addColumn<QByteArray>("after");
+        QByteArray video(1024, Qt::Uninitialized);
+        for (int i = 0; i < video.size(); ++i)
+            video[i] = char(i * 131 + 7);
+        QTest::newRow("1 KB of video") << video;
+        JpegForm small;
+        small.width = 16;
+        small.height = 16;
+        QTest::newRow("a second picture") << fixtures::jpeg_fixture(small);
+    }
+    void keeps_what_follows() {
+        QFETCH(QByteArray, after);
+        JpegForm form;
+        form.width = 96;
+        form.height = 64;
+        const QString carrier_path = _save(QStringLiteral("carrier.jpg"), fixtures::jpeg_fixture(form) + after);
+        const QString output = _path(QStringLiteral("out.jpg"));
+        const SecretBytes passphrase = secret(QStringLiteral("pw"));
+        const StegoResult hidden = quenvale::hide_message(carrier_path, QStringLiteral("hi"), output, passphrase);
+        QVERIFY2(hidden.ok, qPrintable(hidden.text));
+        const QByteArray written = file_bytes(output);
+        QVERIFY(written.endsWith(QByteArray(QByteArray("\xff\xd9") + after)));
+        const StegoResult found = quenvale::find_message(output, passphrase);
         QVERIFY2(found.ok, qPrintable(found.text));
         QCOMPARE(found.text, QStringLiteral("hi"));
     }

@@ -371,18 +371,16 @@ private slots:
         QTest::newRow("TIFF grey 16-bit as PNG")
             << qt_file(noise_image(QImage::Format_Grayscale16, W, H), "tiff") << QByteArray("png") << QByteArray();
         QTest::newRow("TIFF RGB as WebP") << qt_file(make_rgb(W, H), "tiff") << QByteArray("webp") << QByteArray();
-        // The output's header is the canonical one whatever the carrier's.
+        // A recording comes back byte for byte: its fmt and other chunks, and a part frame, copied.
         WavLayout extensible = wav_layout(2, 16, noise_bytes(400));
         extensible.extensible = true;
         extensible.before_data = riff_chunk("LIST", "INFOsome text");
         extensible.after_data = riff_chunk("junk", "after");
-        QTest::newRow("WAV 16-bit extensible with other chunks")
-            << make_wav(extensible) << own << make_wav(wav_layout(2, 16, extensible.samples));
+        QTest::newRow("WAV 16-bit extensible with other chunks") << make_wav(extensible) << own << make_wav(extensible);
         const QByteArray eight = noise_bytes(300);
         QTest::newRow("WAV 8-bit") << make_wav(wav_layout(1, 8, eight)) << own << make_wav(wav_layout(1, 8, eight));
         const QByteArray wide = long_wav();
-        QTest::newRow("WAV 16-bit, several runs")
-            << wide << own << make_wav(wav_layout(2, 16, wide.mid(44, 4 * 70'001)));
+        QTest::newRow("WAV 16-bit, several runs") << wide << own << wide;
         QTest::newRow("WAV without samples")
             << make_wav(wav_layout(1, 8, {})) << QByteArray("wav") << make_wav(wav_layout(1, 8, {}));
     }

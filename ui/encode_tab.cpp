@@ -94,7 +94,6 @@ void EncodeTab::_build_ui() {
 
     connect(carrier_picker->path_edit, &QLineEdit::textChanged, this, &EncodeTab::_on_carrier_changed);
     connect(msg_edit, &QTextEdit::textChanged, this, &EncodeTab::_on_msg_changed);
-    connect(output_picker->path_edit, &QLineEdit::textChanged, this, &EncodeTab::_on_output_changed);
     connect(passphrase_fields, &PassphraseFields::changed, this, &EncodeTab::_on_passphrase_changed);
     connect(encode_btn, &QPushButton::clicked, this, &EncodeTab::_run_encode);
 }

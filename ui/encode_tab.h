@@ -38,16 +38,13 @@ private:
     void _on_passphrase_changed();
     void _propose_output(const QString& carrier);
     void _show_output_note();
-    void _on_output_changed();
     void _run_encode();
     void _encode_done(bool ok, const QString& text);
 
     // The chosen carrier's room once hidden with a passphrase (-1: no hidden form) and the payload
-    // bits that stay hard to detect in it. A JPEG carrier has two, as it stays a JPEG or not, which
-    // the output's name decides: the one in place is for _room_as_jpeg.
+    // bits that stay hard to detect in it; a JPEG carrier's as a JPEG, the only form it is written in.
     qint64 _hidden_room = -1;
     qint64 _hidden_values = 0;
-    bool _room_as_jpeg = false;
     bool _shows_presence = false; // a text or end-of-file carrier
     bool _stays_jpeg = false;     // a JPEG carrier that stays one with a passphrase
     // The output last proposed: while the field still holds it, the user has not typed or dropped one

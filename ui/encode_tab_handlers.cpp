@@ -41,12 +41,6 @@ QString method_name(Method method) {
     return EncodeTab::tr("EOF binary append");
 }
 
-// Whether a JPEG carrier written to output keeps its coefficients, as the room counts it: an
-// output not named yet is counted as the JPEG it would be proposed as.
-bool names_jpeg_room(const QString& output) {
-    return output.isEmpty() || quenvale::named_as_jpeg(output);
-}
-
 } // namespace
 
 void EncodeTab::_on_carrier_changed(const QString& path) {
@@ -64,31 +58,15 @@ void EncodeTab::_on_carrier_changed(const QString& path) {
     capacity_label->setText(tr("Capacity: %1").arg(StegoEngine::capacity_info(path)));
     const Method method = quenvale::method_of(path);
     method_label->setText(tr("Method: %1").arg(method_name(method)));
-    // Proposed while _stays_jpeg is still false, so the new output does not count the room again.
     _propose_output(path);
     _stays_jpeg = quenvale::stays_jpeg(path);
     _show_output_note();
-    _room_as_jpeg = _stays_jpeg && names_jpeg_room(output_picker->path_edit->text());
+    // A JPEG carrier's room is the JPEG's whatever the output is named: any other name is refused.
+    const QString output = _stays_jpeg ? QString() : output_picker->path_edit->text();
     StegoEngine::MessageRoom room;
-    if (quenvale::takes_hidden_form(path) &&
-        quenvale::hidden_room(path, &room, &_hidden_values, output_picker->path_edit->text()).ok())
+    if (quenvale::takes_hidden_form(path) && quenvale::hidden_room(path, &room, &_hidden_values, output).ok())
         _hidden_room = room.most_bytes;
     _shows_presence = method == Method::text || method == Method::binary;
-    _on_msg_changed();
-}
-
-void EncodeTab::_on_output_changed() {
-    // Only a JPEG carrier's room depends on the output, and only on whether it is named as a JPEG;
-    // the coefficients are counted again only when that changes.
-    const QString output = output_picker->path_edit->text();
-    const bool as_jpeg = _stays_jpeg && names_jpeg_room(output);
-    if (!_stays_jpeg || as_jpeg == _room_as_jpeg)
-        return;
-    _room_as_jpeg = as_jpeg;
-    _hidden_room = -1;
-    StegoEngine::MessageRoom room;
-    if (quenvale::hidden_room(carrier_picker->path_edit->text(), &room, &_hidden_values, output).ok())
-        _hidden_room = room.most_bytes;
     _on_msg_changed();
 }
 

@@ -53,6 +53,15 @@ Status read_jpeg(const QString& path, ReadJpeg* read, bool to_write) {
     return count_usable_coefficients(*read->coefficients, &read->usable);
 }
 
+// What follows the carrier's picture (a motion photo's video, a second picture) follows the new
+// one as it was: dropping it would lose the user's data and mark the file as rewritten.
+Status copy_after_image(const QString& carrier, qint64 image_end, QIODevice* device) {
+    QFile file;
+    if (Status status = open_regular_file(carrier, &file); !status.ok())
+        return status;
+    return copy_file_part(file, image_end, TO_THE_END, device);
+}
+
 Status read_message(const ReadJpeg& jpeg, const HiddenKeySource& key, const ProgressCallback& progress_cb,
                     QByteArray* message) {
     UsableCoefficientReader reader(*jpeg.coefficients, jpeg.usable);
@@ -101,15 +110,20 @@ StegoResult encode_hidden_jpeg(const QString& carrier, const QByteArray& message
     if (cancel_requested())
         return {false, CANCELLED};
 
+    const qint64 image_end = jpeg.coefficients->image_end();
     const Status status = write_atomically(
         output,
-        [&jpeg, &progress_cb](QIODevice* device) -> Status {
+        [&jpeg, &progress_cb, &carrier, image_end](QIODevice* device) -> Status {
             const Status wrote = jpeg.coefficients->write(device);
             // The carrier's coefficients give way to the read-back's.
             jpeg.coefficients.reset();
-            if (wrote.ok() && progress_cb)
+            if (!wrote.ok())
+                return wrote;
+            if (Status copied = copy_after_image(carrier, image_end, device); !copied.ok())
+                return copied;
+            if (progress_cb)
                 progress_cb(60);
-            return wrote;
+            return {};
         },
         [&](const QString& readable) { return hidden_read_back(readable, output, message, keys, salt.data()); });
     return hiding_result(status, output, progress_cb);

@@ -63,8 +63,10 @@ bool hidden_message_detectable(qint64 message_bytes, qint64 quiet_bits) {
 }
 
 Status hidden_room(const QString& carrier, StegoEngine::MessageRoom* room, qint64* quiet_bits, const QString& output) {
+    if (Status status = check_hidden_output(carrier, output); !status.ok())
+        return status;
 #ifdef QUENVALE_HAVE_JPEG
-    if ((output.isEmpty() && stays_jpeg(carrier)) || written_as_jpeg(carrier, output))
+    if (stays_jpeg(carrier))
         return hidden_jpeg_room(carrier, room, quiet_bits);
 #endif
     SampleLayout samples;
@@ -99,8 +101,10 @@ StegoResult encode_hidden(const QString& carrier, const QString& message, const 
         QByteArray bytes;
         if (Status status = encode_message_utf8(message, &bytes); !status.ok())
             return {false, status.error()};
+        if (Status status = check_hidden_output(carrier, output); !status.ok())
+            return {false, status.error()};
 #ifdef QUENVALE_HAVE_JPEG
-        if (written_as_jpeg(carrier, output)) {
+        if (stays_jpeg(carrier)) {
             const StegoResult hidden = encode_hidden_jpeg(carrier, bytes, output, passphrase, progress_cb);
             sodium_memzero(bytes.data(), size_t(bytes.size()));
             return hidden;

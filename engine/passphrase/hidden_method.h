@@ -18,8 +18,8 @@ bool takes_hidden_form(const QString& carrier);
 // How much message the hidden form of a carrier takes, with the text that refuses more, and the
 // payload bits that stay hard to detect in it (a tenth of a bit a value of a picture or recording,
 // a fifth of a bit a usable coefficient of a JPEG). Pictures and recordings are told from their
-// headers; a JPEG that stays one (into output, or into an output not named yet) from a pass over
-// its coefficients.
+// headers; a JPEG that stays one from a pass over its coefficients. A JPEG into an output named as
+// another format is refused (check_hidden_output).
 Status hidden_room(const QString& carrier, StegoEngine::MessageRoom* room, qint64* quiet_bits,
                    const QString& output = QString());
 
@@ -30,8 +30,9 @@ inline const QString DETECTABLE_MESSAGE = QStringLiteral(
 // Whether a message of message_bytes UTF-8 bytes needs more payload bits than stay hard to detect.
 bool hidden_message_detectable(qint64 message_bytes, qint64 quiet_bits);
 
-// A JPEG carrier written into an output named as a JPEG stays a JPEG, the message in its
-// coefficients; every other carrier and output take the values of the output's format.
+// A JPEG carrier stays a JPEG, the message in its coefficients, and is refused, before the key is
+// derived, into an output named as another format; every other carrier takes the values of the
+// output's format.
 StegoResult encode_hidden(const QString& carrier, const QString& message, const QString& output,
                           const SecretBytes& passphrase, const ProgressCallback& progress_cb);
 

@@ -30,6 +30,14 @@ bool written_as_jpeg(const QString& carrier, const QString& output) {
     return named_as_jpeg(output) && stays_jpeg(carrier);
 }
 
+Status check_hidden_output(const QString& carrier, const QString& output) {
+    if (output.isEmpty() || named_as_jpeg(output) || !stays_jpeg(carrier))
+        return {};
+    const QString ext = file_extension(output);
+    const QString format = ext.size() > 1 ? ext.mid(1).toUpper() : QStringLiteral("another format");
+    return QStringLiteral("A JPEG saved as %1 can be recognised as a changed JPEG: keep the output a .jpg").arg(format);
+}
+
 QString hidden_output_path(const QString& carrier, const QString& requested_output) {
     if (written_as_jpeg(carrier, requested_output))
         return requested_output;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "status.h"
+
 #include <QString>
 
 namespace quenvale {
@@ -15,6 +17,10 @@ bool named_as_jpeg(const QString& path);
 // Whether encoding carrier into output with a passphrase writes a JPEG: a JPEG carrier into an
 // output named as one.
 bool written_as_jpeg(const QString& carrier, const QString& output);
+
+// Refuses, with a passphrase, a carrier that stays a JPEG into an output named as another format:
+// its 8 × 8 blocks would show it was a JPEG once. An output not named yet is not refused.
+Status check_hidden_output(const QString& carrier, const QString& output);
 
 // The path that encoding carrier into requested_output with a passphrase really writes: an output
 // named as a JPEG stays one when the carrier stays a JPEG; otherwise as written_output_path says.

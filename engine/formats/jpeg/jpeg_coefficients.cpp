@@ -6,6 +6,8 @@
 #include "formats/jpeg/jpeg_decoder.h"
 #include "group_thousands.h"
 
+#include <QIODevice>
+
 #include <algorithm>
 #include <cstring>
 
@@ -145,6 +147,8 @@ Status JpegCoefficients::_read(QIODevice* device, qint64 memory_budget) {
     d.info.mem->max_memory_to_use = long(memory_budget) + LIBJPEG_SLACK;
     if (Status status = d.errors.guard([&d] { d.arrays = jpeg_read_coefficients(&d.info); }); !status.ok())
         return status;
+    // libjpeg reads up to the end-of-image marker and no further than the bytes it was handed.
+    _image_end = device->pos() - qint64(d.info.src->bytes_in_buffer);
     return _take_components();
 }
 

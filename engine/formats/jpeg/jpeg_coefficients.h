@@ -72,6 +72,10 @@ public:
     // The application and comment segments, in the carrier's order.
     const std::vector<JpegMarker>& markers() const;
 
+    // Where the picture ended in the device it was read from, just past its end-of-image marker:
+    // what follows (a motion photo's video, a second picture) is not the picture's.
+    qint64 image_end() const { return _image_end; }
+
     // Every coefficient of every component in one numbering: component after component, then
     // as each component's rows lie. The hiding's positions are such indices.
     qint64 coefficient_count() const { return _count; }
@@ -95,6 +99,7 @@ private:
     std::vector<JpegComponent> _components;
     std::vector<qint64> _first; // index of each component's first coefficient
     qint64 _count = 0;
+    qint64 _image_end = 0;
 };
 
 } // namespace quenvale

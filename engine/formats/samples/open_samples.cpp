@@ -109,7 +109,7 @@ Status open_sample_writer(const SampleReader& reader, const QByteArray& format, 
             return QStringLiteral("Cannot write a picture as a WAV file.");
         if (kind != "wav")
             return QStringLiteral("Cannot write a recording as a picture.");
-        return WavSampleWriter::open(wav->header(), reader.layout(), device, writer);
+        return WavSampleWriter::open(wav->path(), wav->header(), reader.layout(), device, writer);
     }
     if (kind == "png") {
         PngPixelForm form;

@@ -24,6 +24,7 @@ public:
     Status read_row(quint16* elements) override;
 
     const WavHeader& header() const { return _header; }
+    QString path() const { return _file.fileName(); }
 
 private:
     explicit WavSampleReader(const QString& path);

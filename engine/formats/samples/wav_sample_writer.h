@@ -5,6 +5,8 @@
 #include "formats/wav/wav_file.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QString>
 
 #include <memory>
 
@@ -12,19 +14,24 @@ class QIODevice;
 
 namespace quenvale {
 
-// Writes a canonical 44-byte-header PCM WAV file of a carrier's channels, rate and sample width,
-// its samples a run at a time as they come.
+// Writes a WAV carrier again with its samples replaced a run at a time as they come: every other
+// byte (the header, the fmt chunk, LIST, bext, cue and any other chunk, a part frame at the end of
+// the data) is copied from the carrier as it lies, so the file differs only in the samples.
 class WavSampleWriter final : public SampleWriter {
 public:
-    // Writes the header at once, so that a recording without samples is complete too.
-    static Status open(const WavHeader& format, const SampleLayout& layout, QIODevice* device,
+    // Copies what comes before the samples at once, and for a recording without samples what
+    // comes after them too, so that it is complete.
+    static Status open(const QString& carrier, const WavHeader& format, const SampleLayout& layout, QIODevice* device,
                        std::unique_ptr<SampleWriter>* writer);
 
+    // After the last run, copies what follows the samples.
     Status write_row(const quint16* elements) override;
 
 private:
-    WavSampleWriter(const WavHeader& format, const SampleLayout& layout, QIODevice* device);
+    WavSampleWriter(const QString& carrier, const WavHeader& format, const SampleLayout& layout, QIODevice* device);
+    Status _copy_rest();
 
+    QFile _carrier;
     WavHeader _format;
     SampleLayout _layout;
     QIODevice* _device;
