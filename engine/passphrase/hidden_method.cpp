@@ -132,9 +132,15 @@ StegoResult encode_hidden(const QString& carrier, const QString& message, const 
         HiddenChanges changes;
         {
             RowProgress planning(progress_cb, rows, 0, 45);
-            if (Status status = plan_hidden_changes(reader.get(), bytes, keys, salt.data(), &planning, &changes);
-                !status.ok())
+            qint64 dry_room_bits = 0;
+            if (Status status =
+                    plan_hidden_changes(reader.get(), bytes, keys, salt.data(), &planning, &changes, &dry_room_bits);
+                !status.ok()) {
+                if (status.error() == NO_DRY_ROOM)
+                    return {false,
+                            frame_too_large(kind_of(carrier), HiddenLayout::needed_bits(bytes.size()), dry_room_bits)};
                 return {false, status.error()};
+            }
         }
         reader.reset();
 
