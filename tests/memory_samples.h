@@ -12,7 +12,10 @@ namespace fixtures {
 
 class MemorySampleReader final : public quenvale::SampleReader {
 public:
-    MemorySampleReader(const quenvale::SampleLayout& layout, const std::vector<quint16>& values) : _values(values) {
+    // alpha, when given, holds one value a pixel and layout.alpha says so.
+    MemorySampleReader(const quenvale::SampleLayout& layout, const std::vector<quint16>& values,
+                       const std::vector<quint16>* alpha = nullptr)
+        : _values(values), _alpha(alpha) {
         _layout = layout;
     }
     quenvale::Status read_row(quint16* elements) override {
@@ -23,9 +26,13 @@ public:
         ++_row;
         return {};
     }
+    const quint16* alpha_row() const override {
+        return _alpha ? _alpha->data() + (_row - 1) * (_layout.row_elements / _layout.channels) : nullptr;
+    }
 
 private:
     const std::vector<quint16>& _values;
+    const std::vector<quint16>* _alpha;
     qint64 _row = 0;
 };
 

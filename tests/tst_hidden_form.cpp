@@ -57,21 +57,27 @@ struct Hidden {
     quenvale::HiddenChanges changes;
 };
 
-Hidden hide(const SampleLayout& layout, const std::vector<quint16>& cover, const QByteArray& message,
-            const QString& passphrase) {
+Status plan(const SampleLayout& layout, const std::vector<quint16>& cover, const std::vector<quint16>* alpha,
+            const QByteArray& message, const QString& passphrase, quenvale::HiddenChanges* changes,
+            qint64* dry_room_bits = nullptr) {
     std::array<unsigned char, HiddenLayout::SALT_BYTES> salt{};
     randombytes_buf(salt.data(), salt.size());
     quenvale::HiddenKeys keys;
     if (!quenvale::derive_hidden_keys(secret(passphrase), salt.data(), TEST_COST, &keys).ok())
         qFatal("no keys");
-    Hidden hidden;
     const ProgressCallback none;
     quenvale::RowProgress progress(none, layout.rows, 0, 90);
-    MemorySampleReader planning(layout, cover);
-    if (Status status =
-            quenvale::plan_hidden_changes(&planning, message, keys, salt.data(), &progress, &hidden.changes);
-        !status.ok())
+    MemorySampleReader planning(layout, cover, alpha);
+    return quenvale::plan_hidden_changes(&planning, message, keys, salt.data(), &progress, changes, dry_room_bits);
+}
+
+Hidden hide(const SampleLayout& layout, const std::vector<quint16>& cover, const QByteArray& message,
+            const QString& passphrase, const std::vector<quint16>* alpha = nullptr) {
+    Hidden hidden;
+    if (Status status = plan(layout, cover, alpha, message, passphrase, &hidden.changes); !status.ok())
         qFatal("plan failed: %s", qPrintable(status.error()));
+    const ProgressCallback none;
+    quenvale::RowProgress progress(none, layout.rows, 0, 90);
     MemorySampleReader reading(layout, cover);
     MemorySampleWriter writer(layout, &hidden.values);
     if (Status status = quenvale::write_hidden_changes(&reading, &writer, hidden.changes, &progress); !status.ok())
@@ -117,7 +123,65 @@ SampleLayout sound(qint64 samples, quint16 max_value = 65535) {
     return layout;
 }
 
+// A carrier with busy content and a part where any change would show, the values of that part
+// marked in wet.
+struct WetCarrier {
+    SampleLayout layout;
+    std::vector<quint16> values;
+    std::vector<quint16> alpha;
+    std::vector<bool> wet;
+};
+
+enum class WetPart { transparent, silence, sky };
+
+WetCarrier wet_carrier(WetPart part) {
+    WetCarrier made;
+    fixtures::Noise noise;
+    if (part == WetPart::silence) {
+        // Stereo: stretches of 80 silent samples in both channels after stretches of noise or of a
+        // slow tone.
+        made.layout = sound(60000);
+        made.layout.sound_channels = 2;
+        made.values.resize(size_t(made.layout.elements()));
+        made.wet.resize(made.values.size());
+        for (size_t i = 0; i < made.values.size(); ++i) {
+            const size_t frame = i / 2;
+            made.wet[i] = frame % 400 >= 320;
+            const quint16 tone = quint16(32768 + std::lround(2000 * std::sin(double(frame) / 200.0)));
+            made.values[i] = made.wet[i] ? 32768 : (frame / 400) % 2 ? tone : quint16(noise.next());
+        }
+        return made;
+    }
+    made.layout = picture(96, 64, 3, 255);
+    made.values.resize(size_t(made.layout.elements()));
+    made.wet.resize(made.values.size());
+    if (part == WetPart::transparent) {
+        // Noise everywhere, the left third of it fully transparent.
+        made.layout.alpha = true;
+        made.alpha.resize(size_t(96 * 64));
+        for (size_t pixel = 0; pixel < made.alpha.size(); ++pixel) {
+            made.alpha[pixel] = pixel % 96 < 32 ? 0 : 255;
+            for (size_t channel = 0; channel < 3; ++channel) {
+                made.values[pixel * 3 + channel] = quint16(noise.next() % 256);
+                made.wet[pixel * 3 + channel] = made.alpha[pixel] == 0;
+            }
+        }
+        return made;
+    }
+    // Noise with bands of clipped white sky six rows high: the four rows inside each band have
+    // only white around them.
+    for (size_t i = 0; i < made.values.size(); ++i) {
+        const qint64 row = qint64(i) / made.layout.row_elements;
+        const bool sky = row % 16 < 6;
+        made.values[i] = sky ? 255 : quint16(noise.next() % 255);
+        made.wet[i] = sky && row % 16 >= 1 && row % 16 <= 4;
+    }
+    return made;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(WetPart)
 
 class TestHiddenForm final : public QObject {
     Q_OBJECT
@@ -206,6 +270,67 @@ private slots:
         const Hidden first = hide(layout, cover, "meet at noon", QStringLiteral("correct horse"));
         const Hidden second = hide(layout, cover, "meet at noon", QStringLiteral("correct horse"));
         QVERIFY(first.changes != second.changes);
+    }
+
+    // Where any change would show, none is made, however busy the content around it, and the
+    // message still reads back: the reader needs no knowledge of which values were kept.
+    void wet_values_stay_data() {
+        QTest::addColumn<WetPart>("part");
+        QTest::addColumn<int>("tenths"); // of the carrier's room the message takes
+        QTest::newRow("transparent pixels") << WetPart::transparent << 5;
+        QTest::newRow("digital silence") << WetPart::silence << 5;
+        QTest::newRow("clipped sky") << WetPart::sky << 5;
+    }
+    void wet_values_stay() {
+        QFETCH(WetPart, part);
+        QFETCH(int, tenths);
+        const WetCarrier carrier = wet_carrier(part);
+        const qint64 bytes = HiddenLayout(carrier.layout).message_room_bytes() * tenths / 10;
+        const QByteArray message = message_of(bytes);
+        const Hidden hidden = hide(carrier.layout, carrier.values, message, QStringLiteral("correct horse"),
+                                   carrier.alpha.empty() ? nullptr : &carrier.alpha);
+        QVERIFY(!hidden.changes.empty());
+        for (const quint64 change : hidden.changes)
+            if (carrier.wet[size_t(change >> 1)])
+                QFAIL(qPrintable(QStringLiteral("wet value %1 changed").arg(change >> 1)));
+        QByteArray found;
+        const Status status = find(carrier.layout, hidden.values, QStringLiteral("correct horse"), &found);
+        QVERIFY2(status.ok(), qPrintable(status.error()));
+        QCOMPARE(found, message);
+    }
+
+    // A message the dry values cannot carry is refused, with the room they have.
+    void too_few_dry_values() {
+        WetCarrier carrier = wet_carrier(WetPart::transparent);
+        std::fill(carrier.alpha.begin(), carrier.alpha.end() - 96 * 4, quint16(0));
+        const HiddenLayout layout(carrier.layout);
+        quenvale::HiddenChanges changes{1, 2};
+        qint64 dry_room_bits = -1;
+        const Status status =
+            plan(carrier.layout, carrier.values, &carrier.alpha, message_of(layout.message_room_bytes()),
+                 QStringLiteral("correct horse"), &changes, &dry_room_bits);
+        QCOMPARE(status.error(), quenvale::NO_DRY_ROOM);
+        QVERIFY(changes.empty());
+        QVERIFY2(dry_room_bits >= 0 && dry_room_bits < layout.offered_bits() / 8,
+                 qPrintable(QString::number(dry_room_bits)));
+    }
+
+    // Each channel of a recording is judged along its own samples: a smooth channel beside a
+    // noisy one is smooth, and takes almost none of the changes.
+    void stereo_channels_have_their_own_costs() {
+        SampleLayout layout = sound(60000);
+        layout.sound_channels = 2;
+        fixtures::Noise noise;
+        std::vector<quint16> values(size_t(layout.elements()));
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] =
+                i % 2 ? quint16(noise.next()) : quint16(32768 + std::lround(8000 * std::sin(double(i / 2) / 50.0)));
+        const Hidden hidden = hide(layout, values, message_of(500), QStringLiteral("correct horse"));
+        qint64 smooth = 0;
+        for (const quint64 change : hidden.changes)
+            smooth += (change >> 1) % 2 == 0;
+        QVERIFY2(smooth * 20 < qint64(hidden.changes.size()),
+                 qPrintable(QStringLiteral("%1 of %2").arg(smooth).arg(hidden.changes.size())));
     }
 
     void room_data() {

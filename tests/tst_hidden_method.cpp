@@ -59,8 +59,7 @@ QByteArray noise_bytes(qsizetype count) {
     return bytes;
 }
 
-QByteArray qt_picture(const char* format, int quality) {
-    QImage image = make_rgb(W, H);
+QByteArray qt_picture(const char* format, int quality, const QImage& image = make_rgb(W, H)) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -116,7 +115,6 @@ private:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("carrier");
         const std::pair<const char*, PngForm> pngs[] = {
-            {"PNG grey 1-bit", {0, 1}},         {"PNG grey 2-bit", {0, 2}},   {"PNG grey 4-bit", {0, 4}},
             {"PNG grey 8-bit", {0, 8}},         {"PNG grey 16-bit", {0, 16}}, {"PNG grey+alpha 8-bit", {4, 8}},
             {"PNG grey+alpha 16-bit", {4, 16}}, {"PNG RGB 8-bit", {2, 8}},    {"PNG RGB 16-bit", {2, 16}},
             {"PNG RGBA 8-bit", {6, 8}},         {"PNG RGBA 16-bit", {6, 16}}, {"PNG RGB colour key", {2, 8, true}},
@@ -234,6 +232,59 @@ private slots:
         QVERIFY(!QFile::exists(output));
         // Nothing can be hidden in it this way, so none is found either.
         QCOMPARE(quenvale::find_message(carrier_path, secret(QStringLiteral("pw"))).text, quenvale::NO_HIDDEN_MESSAGE);
+    }
+
+    // Carriers where any change of one shows are refused with what they are and what to use
+    // instead, before the passphrase costs anything, and nothing is written. The counter's look-up
+    // reads headers only, so it refuses only what they tell.
+    void visible_changes_are_refused_data() {
+        QTest::addColumn<QByteArray>("carrier");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("by_header");
+        for (const int depth : {1, 2, 4})
+            QTest::addRow("PNG grey %d-bit", depth)
+                << png_file(W, H, {0, depth})
+                << QStringLiteral("This picture's grey has only %1 a value, so any change of one shows: use an 8-bit "
+                                  "picture.")
+                       .arg(depth == 1 ? QStringLiteral("1 bit") : QStringLiteral("%1 bits").arg(depth))
+                << true;
+        QTest::newRow("16-bit widened from 8")
+            << qt_picture("png", -1, make_rgb(W, H).convertToFormat(QImage::Format_RGBX64))
+            << QStringLiteral("This picture's 16-bit values are 8-bit values widened, so any change of one shows: use "
+                              "the 8-bit picture it was made from.")
+            << false;
+        // Noise of 0 to 199 spread to 0 to 249: one value in five is held by no pixel.
+        QImage stretched(W, H, QImage::Format_RGB32);
+        Noise noise;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const auto spread = [&noise] { return int(noise.next() % 200) * 5 / 4; };
+                stretched.setPixel(x, y, qRgb(spread(), spread(), spread()));
+            }
+        QTest::newRow("contrast stretched")
+            << qt_picture("png", -1, stretched)
+            << QStringLiteral("This picture's contrast was stretched, leaving values between its own that no pixel "
+                              "has, so changes of one fill them and show: use the picture as it was before it was "
+                              "stretched.")
+            << false;
+    }
+    void visible_changes_are_refused() {
+        QFETCH(QByteArray, carrier);
+        QFETCH(QString, reason);
+        QFETCH(bool, by_header);
+        const QString carrier_path = _save(QStringLiteral("shows.png"), carrier);
+        const QString output = _path(QStringLiteral("shows_out.png"));
+        QFile::remove(output);
+        StegoEngine::MessageRoom room;
+        qint64 values = 0;
+        QCOMPARE(quenvale::hidden_room(carrier_path, &room, &values).error(), by_header ? reason : QString());
+        const qint64 derivations = quenvale::derivations_begun();
+        const StegoResult hidden =
+            quenvale::hide_message(carrier_path, QStringLiteral("hi"), output, secret(QStringLiteral("pw")));
+        QCOMPARE(hidden.ok, false);
+        QCOMPARE(hidden.text, reason);
+        QCOMPARE(quenvale::derivations_begun(), derivations);
+        QVERIFY(!QFile::exists(output));
     }
 
     // An output that cannot keep the carrier's values as they are is refused with why, by the room

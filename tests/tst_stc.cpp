@@ -4,6 +4,8 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 using quenvale::trellis_embed;
@@ -113,6 +115,45 @@ private slots:
         for (qint64 j = 1; j < n; j += 2)
             dear += coded.cover[size_t(j)] != coded.stego[size_t(j)];
         QVERIFY2(dear * 50 < coded.changes, qPrintable(QStringLiteral("%1 of %2").arg(dear).arg(coded.changes)));
+    }
+
+    // Infinite costs are never paid: the message goes into the other parities while enough of
+    // them are left, and coding fails cleanly when too few are.
+    void wet_parities_stay_data() {
+        QTest::addColumn<qint64>("n");
+        QTest::addColumn<qint64>("m");
+        QTest::addColumn<int>("wet_in_four"); // the chance a parity is wet, in fourths
+        QTest::addColumn<bool>("codes");
+        QTest::newRow("a quarter wet, a tenth of a bit") << qint64(10000) << qint64(1000) << 1 << true;
+        QTest::newRow("half wet, a fifth of a bit") << qint64(10000) << qint64(2000) << 2 << true;
+        QTest::newRow("three quarters wet, half a bit") << qint64(4000) << qint64(2000) << 3 << false;
+        QTest::newRow("all wet") << qint64(640) << qint64(10) << 4 << false;
+    }
+    void wet_parities_stay() {
+        QFETCH(qint64, n);
+        QFETCH(qint64, m);
+        QFETCH(int, wet_in_four);
+        QFETCH(bool, codes);
+        // Wet parities scattered, as keyed positions scatter them.
+        QRandomGenerator random(13);
+        std::vector<float> costs(static_cast<size_t>(n));
+        for (float& cost : costs)
+            cost = int(random.bounded(4)) < wet_in_four ? std::numeric_limits<float>::infinity() : 1.0f;
+        std::vector<quint8> cover(static_cast<size_t>(n));
+        std::vector<quint8> message(static_cast<size_t>(m));
+        for (quint8& bit : cover)
+            bit = quint8(random.bounded(2));
+        for (quint8& bit : message)
+            bit = quint8(random.bounded(2));
+        std::vector<quint8> stego(static_cast<size_t>(n));
+        const quenvale::Status status = trellis_embed(cover.data(), costs.data(), n, message.data(), m, stego.data());
+        QCOMPARE(status.ok(), codes);
+        if (!codes)
+            return;
+        QCOMPARE(extracted(stego, m), message);
+        for (qint64 j = 0; j < n; ++j)
+            if (std::isinf(costs[size_t(j)]))
+                QCOMPARE(stego[size_t(j)], cover[size_t(j)]);
     }
 
     // A cover that already carries the message needs no change at all.

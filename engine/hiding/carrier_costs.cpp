@@ -93,8 +93,9 @@ void picture_channel_costs(const quint16* values, qint64 stride, int channels, i
             costs[size_t(y * stride + x * channels + channel)] = plane[size_t(y * width + x)];
 }
 
-void sound_costs(const quint16* values, qint64 count, float* costs, CostScratch* scratch) {
-    auto at = [&](qint64 i) { return int(values[size_t(clamp_index(i, count))]); };
+// One channel of a recording: count samples from values, stride apart.
+void sound_channel_costs(const quint16* values, qint64 stride, qint64 count, float* costs, CostScratch* scratch) {
+    auto at = [&](qint64 i) { return int(values[clamp_index(i, count) * stride]); };
     std::vector<float>& samples = scratch->plane;
     samples.resize(size_t(count));
     for (qint64 i = 0; i < count; ++i)
@@ -103,7 +104,8 @@ void sound_costs(const quint16* values, qint64 count, float* costs, CostScratch*
     for (float& value : samples)
         value = 1.0f / (value + FLAT);
     box_mean(samples, scratch->out, count, 1, 7);
-    std::copy(samples.begin(), samples.end(), costs);
+    for (qint64 i = 0; i < count; ++i)
+        costs[i * stride] = samples[size_t(i)];
 }
 
 } // namespace
@@ -111,7 +113,12 @@ void sound_costs(const quint16* values, qint64 count, float* costs, CostScratch*
 void carrier_costs(const SampleLayout& layout, const quint16* values, qint64 rows, qint64 elements, float* costs,
                    CostScratch* scratch) {
     if (!layout.picture) {
-        sound_costs(values, elements, costs, scratch);
+        // Neighbours in the stream belong to different channels: each channel is filtered alone.
+        // Whatever channel a band starts with, every channels-th sample is one channel's.
+        const qint64 channels = layout.sound_channels;
+        for (qint64 start = 0; start < std::min(channels, elements); ++start)
+            sound_channel_costs(values + start, channels, (elements - start + channels - 1) / channels, costs + start,
+                                scratch);
         return;
     }
     const qint64 width = layout.row_elements / layout.channels;

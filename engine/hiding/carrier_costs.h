@@ -14,9 +14,10 @@ namespace quenvale {
 //
 // Pictures (per colour channel): HILL (Li, Wang, Huang and Ni, 2014): the residual of the
 // high-pass kernel [-1 2 -1; 2 -4 2; -1 2 -1], its magnitude averaged over 3 × 3, inverted, and the
-// inverse averaged over 15 × 15. Sound: the same in time: a second difference, its magnitude
-// averaged over 5 samples, inverted and averaged over 15, so silence costs much and loud passages
-// little. Edges repeat the nearest value; rows outside the ones given play no part.
+// inverse averaged over 15 × 15. Sound: the same in time, along each channel's own samples: a
+// second difference, its magnitude averaged over 5 samples, inverted and averaged over 15, so
+// silence costs much and loud passages little. Edges repeat the nearest value; rows outside the
+// ones given play no part.
 // The planes the costs are worked out in, kept from band to band so their memory is allocated once.
 struct CostScratch {
     std::vector<float> across;

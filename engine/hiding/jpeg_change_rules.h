@@ -14,7 +14,8 @@ public:
     // coefficients must outlive the rules and stay unchanged while the changes are planned.
     explicit JpegChangeRules(const JpegCoefficients& coefficients);
 
-    void band_costs(const quint16* values, qint64 first_row, qint64 rows, qint64 elements, float* costs) override;
+    void band_costs(const quint16* values, const quint16* alpha, qint64 first_row, qint64 rows, qint64 elements,
+                    float* costs) override;
     bool can_go_up(quint16 value) const override { return can_step(qint16(value), 1); }
     bool can_go_down(quint16 value) const override { return can_step(qint16(value), -1); }
 

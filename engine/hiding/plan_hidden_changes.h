@@ -22,10 +22,12 @@ using HiddenChanges = std::vector<quint64>;
 class ChangeRules {
 public:
     virtual ~ChangeRules() = default;
-    // The costs of a band's values (rows rows from first_row, elements values), in their order.
-    // Bands are asked for in order, at most once each; one without a share of the message may be
-    // skipped.
-    virtual void band_costs(const quint16* values, qint64 first_row, qint64 rows, qint64 elements, float* costs) = 0;
+    // The costs of a band's values (rows rows from first_row, elements values), in their order;
+    // alpha holds the band's alpha values, one a pixel, or is null. An infinite cost keeps its
+    // value as it is. Bands are asked for in order, at most once each; one without a share of the
+    // message may be skipped.
+    virtual void band_costs(const quint16* values, const quint16* alpha, qint64 first_row, qint64 rows, qint64 elements,
+                            float* costs) = 0;
     // Every value may move at least one way.
     virtual bool can_go_up(quint16 value) const = 0;
     virtual bool can_go_down(quint16 value) const = 0;
@@ -40,10 +42,16 @@ protected:
 // salt and the masked length coded into band 0's public positions, the sealed message spread over
 // the bands in keyed order, each share placed by the trellis over the band's costs. The caller has
 // checked that the message fits (HiddenLayout::message_room_bytes). Pictures and recordings take
-// HILL costs and may move a value anywhere within its range; other carriers give their rules.
+// HILL costs, never change the values mark_wet_values names and may move the others anywhere
+// within their range; other carriers give their rules. When the values left open cannot carry the
+// message, planning fails with NO_DRY_ROOM and dry_room_bits, when given, tells how many payload
+// bits they would have carried.
+inline const QString NO_DRY_ROOM = QStringLiteral("Too few values of this carrier may change to carry the message.");
 Status plan_hidden_changes(SampleReader* reader, const QByteArray& message, const HiddenKeys& keys,
-                           const unsigned char* salt, RowProgress* progress, HiddenChanges* changes);
+                           const unsigned char* salt, RowProgress* progress, HiddenChanges* changes,
+                           qint64* dry_room_bits = nullptr);
 Status plan_hidden_changes(SampleReader* reader, ChangeRules* rules, const QByteArray& message, const HiddenKeys& keys,
-                           const unsigned char* salt, RowProgress* progress, HiddenChanges* changes);
+                           const unsigned char* salt, RowProgress* progress, HiddenChanges* changes,
+                           qint64* dry_room_bits = nullptr);
 
 } // namespace quenvale

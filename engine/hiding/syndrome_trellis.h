@@ -22,7 +22,8 @@ constexpr int TRELLIS_MAX_WIDTH = 64;
 bool trellis_fits(qint64 n, qint64 m);
 
 // Writes into stego (n bytes of 0 or 1) the parities closest in cost to parities whose syndrome is
-// message (m bytes of 0 or 1); costs[j] is what flipping parity j costs, finite and not negative.
+// message (m bytes of 0 or 1); costs[j] is what flipping parity j costs, not negative. An infinite
+// cost is never paid: that parity stays (wet paper), and coding fails when no choice avoids all of them.
 // The trellis keeps one bit a state per column: 16 bytes per parity, in workspace when given (so a
 // caller coding band after band allocates it once). trellis_fits(n, m) must hold.
 Status trellis_embed(const quint8* parities, const float* costs, qint64 n, const quint8* message, qint64 m,

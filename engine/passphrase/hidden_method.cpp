@@ -11,6 +11,7 @@
 #include "frame/utf8.h"
 #include "guarded.h"
 #include "has_image_lib.h"
+#include "hiding/changes_show.h"
 #include "hiding/hidden_keys.h"
 #include "hiding/hidden_layout.h"
 #include "hiding/plan_hidden_changes.h"
@@ -82,6 +83,10 @@ Status hidden_room(const QString& carrier, StegoEngine::MessageRoom* room, qint6
     }
     if (Status status = check_output_form(samples, whole, format); !status.ok())
         return status;
+    // Only what the headers tell: the look-ups after every change of a path must stay cheap, so
+    // the refusals that need every value wait for the hiding.
+    if (Status status = changes_show_in_layout(samples); !status.ok())
+        return status;
     const HiddenLayout layout(samples);
     room->most_bytes = std::max<qint64>(0, layout.message_room_bytes());
     room->too_large = [kind = kind_of(carrier), available = layout.offered_bits()](qint64 bytes, bool at_least) {
@@ -113,6 +118,8 @@ StegoResult encode_hidden(const QString& carrier, const QString& message, const 
         std::unique_ptr<SampleReader> reader;
         if (Status status = open_sample_reader(carrier, &reader); !status.ok())
             return {false, status.error()};
+        if (Status status = changes_show_in_layout(reader->layout()); !status.ok())
+            return {false, status.error()};
         const HiddenLayout layout(reader->layout());
         if (qint64(bytes.size()) > layout.message_room_bytes())
             return {false,
@@ -126,6 +133,15 @@ StegoResult encode_hidden(const QString& carrier, const QString& message, const 
         const bool whole = dynamic_cast<const QtSampleReader*>(reader.get()) != nullptr;
         if (Status status = check_output_form(reader->layout(), whole, format); !status.ok())
             return {false, status.error()};
+        // A pass of its own over the values: the planning pass needs the keys, and the passphrase
+        // costs more than reading the carrier once more.
+        {
+            std::unique_ptr<SampleReader> surveyed;
+            if (Status status = open_sample_reader(carrier, &surveyed); !status.ok())
+                return {false, status.error()};
+            if (Status status = changes_show(surveyed.get()); !status.ok())
+                return {false, status.error()};
+        }
 
         std::array<unsigned char, HiddenLayout::SALT_BYTES> salt{};
         randombytes_buf(salt.data(), salt.size());
@@ -136,9 +152,15 @@ StegoResult encode_hidden(const QString& carrier, const QString& message, const 
         HiddenChanges changes;
         {
             RowProgress planning(progress_cb, rows, 0, 45);
-            if (Status status = plan_hidden_changes(reader.get(), bytes, keys, salt.data(), &planning, &changes);
-                !status.ok())
+            qint64 dry_room_bits = 0;
+            if (Status status =
+                    plan_hidden_changes(reader.get(), bytes, keys, salt.data(), &planning, &changes, &dry_room_bits);
+                !status.ok()) {
+                if (status.error() == NO_DRY_ROOM)
+                    return {false,
+                            frame_too_large(kind_of(carrier), HiddenLayout::needed_bits(bytes.size()), dry_room_bits)};
                 return {false, status.error()};
+            }
         }
         reader.reset();
 

@@ -17,8 +17,11 @@ struct SampleLayout {
     qint64 last_row_elements = 0;
     int channels = 1;    // colour channels a pixel interleaves (alpha is never one of them); 1 for sound
     bool picture = true; // rows of a picture lie one above the other; a recording's runs follow in time
-    int depth = 8;       // bits a stored value has: 1, 2, 4 (grey PNG), 8 or 16
-    bool alpha = false;  // pixels also carry an alpha value of the same depth, which is kept as it is
+    // A recording's channels, whose samples alternate through its runs (a run need not start with
+    // the first); 1 for a picture.
+    int sound_channels = 1;
+    int depth = 8;      // bits a stored value has: 1, 2, 4 (grey PNG), 8 or 16
+    bool alpha = false; // pixels also carry an alpha value of the same depth, which is kept as it is
     // Values run from 0 to this: 2^depth − 1, so 1, 3 or 15 for grey of 1, 2 or 4 bits, 255, 65535;
     // 65535 also for 16-bit sound offset by 32768.
     quint16 max_value = 255;

@@ -34,6 +34,7 @@ Status WavSampleReader::_start() {
     const qint64 samples = _header.sample_count();
     _layout.picture = false;
     _layout.channels = 1;
+    _layout.sound_channels = _header.channels;
     _layout.depth = 8 * _header.sample_width;
     _layout.max_value = _header.sample_width == 1 ? 255 : 65535;
     _layout.row_elements = std::min(samples, RUN_SAMPLES);
