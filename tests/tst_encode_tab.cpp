@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "crypto/protected_message.h"
 #include "encode_tab.h"
 #include "file_picker_row.h"
 #include "fixtures.h"
@@ -51,6 +52,11 @@ private slots:
     void pasted_rich_text_loses_formatting();
     void counts_message_data();
     void counts_message();
+    void counts_room_in_background_data();
+    void counts_room_in_background();
+    void drops_room_of_carrier_left_data();
+    void drops_room_of_carrier_left();
+    void destroyed_while_counting_room();
     void trailing_spaces_in_carrier_path();
     void spaces_are_hidden_unchanged_data();
     void spaces_are_hidden_unchanged();
@@ -70,6 +76,19 @@ private:
     std::unique_ptr<QTemporaryDir> _dir;
     QString _start_dir;
 };
+
+namespace {
+
+// The counter for "hi" with a passphrase, as it stands once carrier's room has arrived.
+QString counter_for(const QString& carrier) {
+    StegoEngine::MessageRoom room;
+    qint64 quiet_bits = 0;
+    if (!quenvale::takes_hidden_form(carrier) || !quenvale::hidden_room(carrier, &room, &quiet_bits).ok())
+        return QStringLiteral("2 chars / 2 bytes, %1 bytes protected").arg(quenvale::protected_block_bytes(2));
+    return QStringLiteral("2 chars / 2 bytes, room for %1 hidden").arg(quenvale::group_thousands(room.most_bytes));
+}
+
+} // namespace
 
 void TestEncodeTab::initTestCase() {
     _start_dir = QDir::currentPath();
@@ -315,7 +334,7 @@ void TestEncodeTab::jpeg_refused_as_png() {
     tab.msg_edit->setPlainText(QStringLiteral("hi"));
     QTest::keyClicks(tab.passphrase_fields->passphrase_edit, QStringLiteral("pw"));
     QTest::keyClicks(tab.passphrase_fields->repeat_edit, QStringLiteral("pw"));
-    QCOMPARE(tab.char_label->text(), as_jpeg);
+    QTRY_COMPARE(tab.char_label->text(), as_jpeg);
     tab.output_picker->path_edit->clear();
     QTest::keyClicks(tab.output_picker->path_edit, _path(QStringLiteral("out.png")));
     QCOMPARE(tab.char_label->text(), as_jpeg);
@@ -474,6 +493,82 @@ void TestEncodeTab::counts_message() {
     QCOMPARE(tab.char_label->text(), label);
     tab.msg_edit->clear();
     QCOMPARE(tab.char_label->text(), QStringLiteral("0 chars / 0 bytes"));
+}
+
+// A carrier's hidden room is counted off the GUI thread: the counter holds "…" in its place until
+// it arrives, and a carrier whose room cannot be counted falls back to the protected block.
+void TestEncodeTab::counts_room_in_background_data() {
+    QTest::addColumn<QString>("carrier");
+    QTest::newRow("png") << "map.png";
+    QTest::newRow("jpeg") << "photo.jpg";
+    QTest::newRow("wav") << "voice.wav";
+    QTest::newRow("png of garbage") << "broken.png";
+}
+
+void TestEncodeTab::counts_room_in_background() {
+    QFETCH(QString, carrier);
+    QVERIFY(fixtures::write_picture(_path(QStringLiteral("map.png")), 64, 48));
+    QVERIFY(fixtures::write_picture(_path(QStringLiteral("photo.jpg")), 96, 64));
+    fixtures::write_file(_path(QStringLiteral("voice.wav")),
+                         fixtures::make_wav(fixtures::wav_layout(1, 16, QByteArray(8000, '\x40'))));
+    fixtures::write_file(_path(QStringLiteral("broken.png")), QByteArray(64, 'x'));
+    const QString expected = counter_for(_path(carrier));
+    QVERIFY(!expected.contains(u'…'));
+
+    EncodeTab tab;
+    tab.msg_edit->setPlainText(QStringLiteral("hi"));
+    QTest::keyClicks(tab.passphrase_fields->passphrase_edit, QStringLiteral("pw"));
+    tab.carrier_picker->set_path(_path(carrier));
+    QCOMPARE(tab.char_label->text(), QStringLiteral("2 chars / 2 bytes, room for … hidden"));
+    QTRY_COMPARE(tab.char_label->text(), expected);
+}
+
+// The answer for a carrier left before it arrived is dropped, even when it is already waiting to be
+// delivered as the next carrier is chosen.
+void TestEncodeTab::drops_room_of_carrier_left_data() {
+    QTest::addColumn<QString>("next");
+    QTest::newRow("smaller picture") << "small.png";
+    QTest::newRow("text file") << "notes.txt";
+    QTest::newRow("missing file") << "gone.png";
+    QTest::newRow("no carrier") << "";
+}
+
+void TestEncodeTab::drops_room_of_carrier_left() {
+    QFETCH(QString, next);
+    QVERIFY(fixtures::write_picture(_path(QStringLiteral("map.png")), 64, 48));
+    QVERIFY(fixtures::write_picture(_path(QStringLiteral("small.png")), 32, 24));
+    const QString next_path = next.isEmpty() ? QString() : _path(next);
+    const QString left = counter_for(_path(QStringLiteral("map.png")));
+    const QString expected =
+        next.isEmpty() ? QStringLiteral("2 chars / 2 bytes, %1 bytes protected").arg(quenvale::protected_block_bytes(2))
+                       : counter_for(next_path);
+    QVERIFY(expected != left);
+
+    EncodeTab tab;
+    tab.msg_edit->setPlainText(QStringLiteral("hi"));
+    QTest::keyClicks(tab.passphrase_fields->passphrase_edit, QStringLiteral("pw"));
+    tab.carrier_picker->set_path(_path(QStringLiteral("map.png")));
+    // The first room is counted and its answer queued, not yet delivered.
+    const QList<QThread*> jobs = tab.findChildren<QThread*>();
+    QCOMPARE(jobs.size(), 1);
+    QVERIFY(jobs.at(0)->wait(QDeadlineTimer(30000)));
+    tab.carrier_picker->set_path(next_path);
+    QCoreApplication::processEvents();
+    QVERIFY(tab.char_label->text() != left);
+    QTRY_COMPARE(tab.char_label->text(), expected);
+}
+
+// Closing the tab while a large JPEG's room is being counted neither waits for the whole pass nor
+// crashes when the answer would have come.
+void TestEncodeTab::destroyed_while_counting_room() {
+    const QString carrier = _path(QStringLiteral("large.jpg"));
+    QVERIFY(fixtures::write_picture(carrier, 4000, 3000));
+    {
+        EncodeTab tab;
+        tab.carrier_picker->set_path(carrier);
+        QCOMPARE(tab.findChildren<QThread*>().size(), 1);
+    }
+    QTest::qWait(50);
 }
 
 // The live labels read the path as typed; the run trims it.

@@ -365,7 +365,7 @@ void TestPassphraseScreens::hidden_form_notes() {
     tab.carrier_picker->set_path(_path(carrier));
     tab.msg_edit->setPlainText(QString(message_bytes, u'm'));
     type(tab.passphrase_fields->passphrase_edit, passphrase);
-    QCOMPARE(tab.char_label->text(), counter);
+    QTRY_COMPARE(tab.char_label->text(), counter);
     QCOMPARE(tab.hidden_note->text(), note);
     QCOMPARE(tab.hidden_note->isHidden(), note.isEmpty());
 }

@@ -16,6 +16,7 @@ class EncodeTab final : public JobTab {
 
 public:
     explicit EncodeTab(QWidget* parent = nullptr);
+    ~EncodeTab() override;
 
     FilePickerRow* carrier_picker = nullptr;
     QLabel* capacity_label = nullptr;
@@ -37,6 +38,10 @@ private:
     void _on_msg_changed();
     void _on_passphrase_changed();
     void _propose_output(const QString& carrier);
+    // Drops the room of the carrier before and, for a carrier with a hidden form, counts its room
+    // in the background; the counter shows "…" until it arrives.
+    void _count_room(const QString& carrier, const QString& output);
+    void _room_counted(quint64 generation, qint64 most_bytes, qint64 quiet_bits);
     void _show_output_note();
     void _run_encode();
     void _encode_done(bool ok, const QString& text);
@@ -45,6 +50,9 @@ private:
     // bits that stay hard to detect in it; a JPEG carrier's as a JPEG, the only form it is written in.
     qint64 _hidden_room = -1;
     qint64 _hidden_values = 0;
+    bool _room_pending = false; // being counted: the counter shows "…" for the room
+    // Counts the room jobs started: an answer of an earlier one is for a carrier left since.
+    quint64 _room_generation = 0;
     bool _shows_presence = false; // a text or end-of-file carrier
     bool _stays_jpeg = false;     // a JPEG carrier that stays one with a passphrase
     // The output last proposed: while the field still holds it, the user has not typed or dropped one

@@ -44,13 +44,12 @@ QString method_name(Method method) {
 } // namespace
 
 void EncodeTab::_on_carrier_changed(const QString& path) {
-    _hidden_room = -1;
-    _hidden_values = 0;
     _shows_presence = false;
     _stays_jpeg = false;
     if (path.isEmpty() || !QFileInfo::exists(path)) {
         capacity_label->setText(tr("Capacity: —"));
         method_label->setText(tr("Method: —"));
+        _count_room(QString(), QString());
         _show_output_note();
         _on_msg_changed();
         return;
@@ -62,10 +61,7 @@ void EncodeTab::_on_carrier_changed(const QString& path) {
     _stays_jpeg = quenvale::stays_jpeg(path);
     _show_output_note();
     // A JPEG carrier's room is the JPEG's whatever the output is named: any other name is refused.
-    const QString output = _stays_jpeg ? QString() : output_picker->path_edit->text();
-    StegoEngine::MessageRoom room;
-    if (quenvale::takes_hidden_form(path) && quenvale::hidden_room(path, &room, &_hidden_values, output).ok())
-        _hidden_room = room.most_bytes;
+    _count_room(path, _stays_jpeg ? QString() : output_picker->path_edit->text());
     _shows_presence = method == Method::text || method == Method::binary;
     _on_msg_changed();
 }
@@ -107,9 +103,10 @@ void EncodeTab::_on_msg_changed() {
     // carrier must hold the protected block.
     if (!protect)
         char_label->setText(tr("%1 chars / %2 bytes").arg(chars, group_thousands(bytes)));
-    else if (_hidden_room >= 0)
+    else if (_room_pending || _hidden_room >= 0)
         char_label->setText(tr("%1 chars / %2 bytes, room for %3 hidden")
-                                .arg(chars, group_thousands(bytes), group_thousands(_hidden_room)));
+                                .arg(chars, group_thousands(bytes),
+                                     _room_pending ? QStringLiteral("…") : group_thousands(_hidden_room)));
     else
         char_label->setText(
             tr("%1 chars / %2 bytes, %3 bytes protected")
