@@ -218,6 +218,9 @@ private slots:
         QTest::newRow("WebP lossy with alpha") << qt_file(noise_argb(W, H), "webp", 75);
         QTest::newRow("WebP lossless with alpha") << qt_file(noise_argb(W, H), "webp", 100);
         QTest::newRow("WebP 1 × 1") << qt_file(noise_picture(1, 1), "webp", 50);
+        // Longer than the part of the file libwebp is shown at a time.
+        QTest::newRow("WebP lossless of 360 KB") << qt_file(noise_picture(400, 300), "webp", 100);
+        QTest::newRow("WebP lossy of 340 KB") << qt_file(noise_picture(800, 500), "webp", 90);
         const QSize canvas(W, H);
         QTest::newRow("WebP animation, lossless frame over its canvas")
             << animated_webp(canvas, false, {{{0, 0}, noise_picture(W, H), 100}});

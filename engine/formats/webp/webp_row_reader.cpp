@@ -19,9 +19,14 @@ namespace quenvale {
 
 namespace {
 
-// The file is handed to libwebp this much at a time, and a stop is looked at between pieces: a
-// piece of a flat picture can stand for many rows, so it is kept small.
-constexpr qint64 PIECE_BYTES = 4096;
+// libwebp is shown this much more of the mapped file at a time, and a stop is looked at between
+// steps: a step of a flat picture can stand for many rows, and a longer view costs nothing to give.
+constexpr qint64 STEP_BYTES = qint64(256) << 10;
+
+// What MAX_LOSSLESS_PIXELS allows libwebp's copy of a lossless picture, shared with its rows here.
+constexpr qint64 LOSSLESS_BYTES = WebpRowReader::MAX_LOSSLESS_PIXELS * qint64(sizeof(QRgb));
+// Past 25 megapixels a lossless picture is decoded again for each band of at least this much.
+constexpr qint64 LEAST_LOSSLESS_BAND = qint64(16) << 20;
 
 // A lossy picture's colours are spread from half-size planes using the rows on either side, which
 // a band cropped at its edges lacks: it is decoded with this many rows more on either side, which
@@ -69,19 +74,15 @@ Status WebpRowReader::check_whole_size(const QString& path, bool* animation) {
 Status WebpRowReader::_start(qint64 band_bytes) {
     if (!_file.open(QIODevice::ReadOnly))
         return QString(QStringLiteral("Cannot read ") + _shown + QStringLiteral(": ") + _file.errorString());
-    // The header and the chunks before the pixels (a colour profile, say) may take a while; the
-    // features are read once libwebp has seen enough of them.
+    _size = _file.size();
+    if (_size == 0)
+        return _failure(VP8_STATUS_NOT_ENOUGH_DATA);
+    _bytes = _file.map(0, _size);
+    if (!_bytes)
+        return QString(QStringLiteral("Cannot read ") + _shown + QStringLiteral(": ") + _file.errorString());
     WebPBitstreamFeatures features{};
-    QByteArray head;
-    for (;;) {
-        head += _file.read(PIECE_BYTES);
-        const VP8StatusCode code =
-            WebPGetFeatures(reinterpret_cast<const uint8_t*>(head.constData()), size_t(head.size()), &features);
-        if (code == VP8_STATUS_OK)
-            break;
-        if (code != VP8_STATUS_NOT_ENOUGH_DATA || _file.atEnd() || head.size() > (qint64(1) << 24))
-            return _failure(code);
-    }
+    if (const VP8StatusCode code = WebPGetFeatures(_bytes, size_t(_size), &features); code != VP8_STATUS_OK)
+        return _failure(code);
     _width = features.width;
     _height = features.height;
     const qint64 pixels = _width * _height;
@@ -99,20 +100,22 @@ Status WebpRowReader::_start(qint64 band_bytes) {
                  group_thousands(pixels), group_thousands(MAX_LOSSLESS_PIXELS));
     _frame_width = _width;
     _frame_height = _height;
-    _data_size = _file.size();
+    _data_size = _size;
     if (_animation) {
         if (Status status = _find_first_frame(features.has_alpha); !status.ok())
             return status;
     }
+    // A lossless picture's rows take what libwebp's copy leaves: up to 25 megapixels, one decoding.
+    if (band_bytes == CHOSEN_BAND)
+        band_bytes = _lossy ? BAND_BYTES
+                            : std::max(LOSSLESS_BYTES - _frame_width * _frame_height * qint64(sizeof(QRgb)),
+                                       LEAST_LOSSLESS_BAND);
     _band_rows = std::max<qint64>(band_bytes / (_frame_width * qint64(sizeof(QRgb))), 1);
     return {};
 }
 
 Status WebpRowReader::_find_first_frame(bool canvas_alpha) {
-    if (!_file.seek(0))
-        return QString(QStringLiteral("Cannot read ") + _shown + QStringLiteral(": ") + _file.errorString());
-    const QByteArray bytes = _file.readAll();
-    const WebPData data{reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())};
+    const WebPData data{_bytes, size_t(_size)};
     // Refuses a file cut short, so a missing frame is never made up.
     const std::unique_ptr<WebPDemuxer, DemuxDelete> demuxer(WebPDemux(&data));
     if (!demuxer)
@@ -192,23 +195,19 @@ Status WebpRowReader::_read_band() {
     const std::unique_ptr<WebPIDecoder, IdecDelete> decoder(WebPIDecode(nullptr, 0, &config));
     if (!decoder)
         return QStringLiteral("Not enough memory for this image.");
-    if (!_file.seek(_data_offset))
-        return QString(QStringLiteral("Cannot read ") + _shown + QStringLiteral(": ") + _file.errorString());
-    _piece.resize(size_t(PIECE_BYTES));
-    for (qint64 left = _data_size;;) {
+    // Shown a longer view of the same mapped bytes each time, libwebp goes on where it stopped, copying nothing.
+    const uchar* data = _bytes + _data_offset;
+    for (qint64 shown = 0;;) {
         if (cancel_requested())
             return CANCELLED;
-        const qint64 got = _file.read(reinterpret_cast<char*>(_piece.data()), std::min(PIECE_BYTES, left));
-        left -= std::max<qint64>(got, 0);
-        if (got < 0)
-            return QString(QStringLiteral("Cannot read ") + _shown + QStringLiteral(": ") + _file.errorString());
-        if (got == 0)
-            return _failure(VP8_STATUS_NOT_ENOUGH_DATA);
-        const VP8StatusCode code = WebPIAppend(decoder.get(), _piece.data(), size_t(got));
+        shown = std::min(shown + STEP_BYTES, _data_size);
+        const VP8StatusCode code = WebPIUpdate(decoder.get(), data, size_t(shown));
         if (code == VP8_STATUS_OK)
             return {};
         if (code != VP8_STATUS_SUSPENDED)
             return _failure(code);
+        if (shown == _data_size)
+            return _failure(VP8_STATUS_NOT_ENOUGH_DATA);
     }
 }
 

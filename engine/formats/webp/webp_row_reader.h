@@ -12,24 +12,29 @@
 
 namespace quenvale {
 
-// Reads a still WebP a band of rows at a time through libwebp's incremental decoder, fed from the
-// file a piece at a time. libwebp writes only to a buffer as large as its output, so each band
-// is decoded on its own, cropped from the file read again from its start: memory holds a band
-// whatever the height, at the price of decoding the upper part of the picture once for each band.
-// A lossless WebP is the exception: libwebp keeps all of its pixels while it decodes one, so one
-// of more than MAX_LOSSLESS_PIXELS is refused. An animation gives its first frame as Qt's loader
-// composes it on the canvas (black where the frame leaves the canvas bare), the canvas held to
-// the same number of pixels; the file is read whole once to find the frame.
+// Reads a still WebP a band of rows at a time through libwebp's incremental decoder, over the file
+// mapped once: libwebp reads a mapped file where it lies, where pieces appended to it would be
+// copied again each time its buffer grows. libwebp writes each row at its place in one buffer as
+// large as its output, given when decoding starts, and one longer look at the file may finish any
+// number of rows: so each band is cropped from a decoding of its own, the picture above it decoded
+// again, which a lossy band of BAND_BYTES keeps rare. A lossless WebP is held whole by libwebp
+// while it decodes (four bytes a pixel), so one of more than MAX_LOSSLESS_PIXELS is refused, and
+// its rows take what libwebp's copy leaves of the memory that limit allows it: a picture of up to
+// 25 megapixels is decoded once. An animation gives its first frame as Qt's loader composes it on
+// the canvas (black where the frame leaves the canvas bare), the canvas held to the same size.
 class WebpRowReader final : public RowReader {
 public:
     // libwebp's own copy of a lossless picture takes four bytes a pixel: 200 MB at this size, which
     // leaves in the photos of today's cameras and keeps out a few kilobytes declaring a quarter of
     // a billion pixels.
     static constexpr qint64 MAX_LOSSLESS_PIXELS = 50'000'000;
-    static constexpr qint64 BAND_BYTES = qint64(16) << 20;
+    // A lossy picture's band: a 12-megapixel photo in one decoding, where 16 MB took three and a half.
+    static constexpr qint64 BAND_BYTES = qint64(64) << 20;
+    // BAND_BYTES for a lossy picture; for a lossless one what libwebp's copy leaves (see above).
+    static constexpr qint64 CHOSEN_BAND = 0;
 
     // Opens the WebP at path: fails for a damaged header or a refused size. band_bytes bounds a band.
-    static Status open(const QString& path, std::unique_ptr<RowReader>* reader, qint64 band_bytes = BAND_BYTES);
+    static Status open(const QString& path, std::unique_ptr<RowReader>* reader, qint64 band_bytes = CHOSEN_BAND);
 
     // For a WebP about to be decoded whole through Qt (by the hidden form): fails for a damaged
     // header, or one of more pixels than libwebp may hold whole, lossy or not; tells an animation.
@@ -45,6 +50,8 @@ private:
     QString _failure(int code) const;
 
     QFile _file;
+    const uchar* _bytes = nullptr; // the file, mapped
+    qint64 _size = 0;
     QString _shown;
     bool _lossy = true;
     bool _animation = false;
@@ -62,7 +69,6 @@ private:
     qint64 _band_end = 0;   // the row after the band's last
     qint64 _band_first = 0; // the band buffer's first row, a little above the band's for a lossy picture
     std::vector<QRgb> _band;
-    std::vector<uchar> _piece;
 };
 
 } // namespace quenvale
