@@ -26,6 +26,16 @@ struct JpegEncoder {
         if (created)
             jpeg_destroy_compress(&info);
     }
+
+    // Creates the compressor, writing into device.
+    Status create(QIODevice* device) {
+        info.err = &errors.manager;
+        if (Status status = errors.guard([this] { jpeg_create_compress(&info); }); !status.ok())
+            return status;
+        created = true;
+        destination.attach(&info, device);
+        return {};
+    }
 };
 
 bool same_table(const JHUFF_TBL* a, const JHUFF_TBL* b) {
@@ -93,11 +103,8 @@ void start_writing(JpegEncoder& e, JpegDecoder& d, bool keep_scans) {
 Status JpegCoefficients::write(QIODevice* device) const {
     JpegDecoder& d = *_decoder;
     JpegEncoder e;
-    e.info.err = &e.errors.manager;
-    if (Status status = e.errors.guard([&e] { jpeg_create_compress(&e.info); }); !status.ok())
+    if (Status status = e.create(device); !status.ok())
         return status;
-    e.created = true;
-    e.destination.attach(&e.info, device);
     const bool keep_scans = sends_every_bit(d.script, d.info.num_components);
     return e.errors.guard([&e, &d, keep_scans] {
         start_writing(e, d, keep_scans);
@@ -110,15 +117,12 @@ Status JpegCoefficients::write(QIODevice* device) const {
 
 Status JpegCoefficients::check_writable() const {
     JpegDecoder& d = *_decoder;
-    JpegEncoder e;
-    e.info.err = &e.errors.manager;
-    if (Status status = e.errors.guard([&e] { jpeg_create_compress(&e.info); }); !status.ok())
-        return status;
-    e.created = true;
     // The start writes no more than the first marker, which a buffer takes and drops.
     QBuffer sink;
     sink.open(QIODevice::WriteOnly);
-    e.destination.attach(&e.info, &sink);
+    JpegEncoder e;
+    if (Status status = e.create(&sink); !status.ok())
+        return status;
     const bool keep_scans = sends_every_bit(d.script, d.info.num_components);
     const Status started = e.errors.guard([&e, &d, keep_scans] { start_writing(e, d, keep_scans); });
     if (started.ok())
